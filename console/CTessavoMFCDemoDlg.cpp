@@ -1,0 +1,236 @@
+#include "CTessavoMFCDemoDlg.h"
+
+#include "framework/CPaintDC.h"
+#include "framework/CWin32Exception.h"
+#include "framework/CWinApp.h"
+#include "framework/UniqueHandle.h"
+
+#include <objbase.h>
+
+#include <array>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+// The entry point's type comes from its declaration, its name from the same token.
+#define BRIMLOK_ENTRY_POINT(function) FindEntryPoint<decltype(&function)>(#function)
+
+namespace {
+
+constexpr wchar_t kLibraryName[] = L"Brimlok.dll";
+constexpr wchar_t kVisitDirectory[] = L"C:\\TessavoWorkDir_Visit";
+// Up to this many wide characters, the root path list is converted without the heap.
+constexpr std::size_t kFixedConversionCapacity = 128;
+
+using ErrorText = std::array<wchar_t, brimlok::kErrorTextCapacity>;
+
+// A library text measured within its buffer: an unterminated text is cut at the capacity.
+std::wstring MeasuredText(const wchar_t* text, std::size_t capacity) {
+    return std::wstring(text, wcsnlen(text, capacity));
+}
+
+std::wstring Widen(const char* text) {
+    std::wstring wide;
+    for (; *text != '\0'; ++text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*text)));
+    return wide;
+}
+
+}  // namespace
+
+const MessageMapEntry CTessavoMFCDemoDlg::messageEntries[] = {
+    OnWmPaint<&CTessavoMFCDemoDlg::OnPaint>(),
+    OnWmDropFiles<&CTessavoMFCDemoDlg::OnDropFiles>(),
+    OnWmQueryDragIcon<&CTessavoMFCDemoDlg::OnQueryDragIcon>(),
+    OnBnClicked<IDC_DECRYPT, &CTessavoMFCDemoDlg::OnBnClickedDecrypt>(),
+    OnBnClicked<IDOK, &CTessavoMFCDemoDlg::OnBnClickedOk>(),
+    OnBnClicked<IDC_VISIT_LINK, &CTessavoMFCDemoDlg::OnBnClickedVisitLink>(),
+    OnBnClicked<IDC_DELETE_AREA, &CTessavoMFCDemoDlg::OnBnClickedDeleteArea>(),
+    OnBnClicked<IDC_ENCRYPT, &CTessavoMFCDemoDlg::OnBnClickedEncrypt>(),
+};
+const MessageMap CTessavoMFCDemoDlg::messageMap{&CDialogEx::messageMap, messageEntries};
+
+const MessageMap* CTessavoMFCDemoDlg::GetMessageMap() const { return &messageMap; }
+
+// The icon is a shared resource icon: the system owns it, nothing destroys it.
+CTessavoMFCDemoDlg::CTessavoMFCDemoDlg(CWnd* parent)
+    : CDialogEx(IDD_CONSOLE, parent),
+      m_hIcon(LoadIconW(AfxFindResourceHandle(MAKEINTRESOURCEW(IDR_MAINFRAME), RT_GROUP_ICON),
+                        MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+
+CTessavoMFCDemoDlg::~CTessavoMFCDemoDlg() = default;
+
+BOOL CTessavoMFCDemoDlg::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+    SetUpWindow();
+    return StartLibrary();
+}
+
+void CTessavoMFCDemoDlg::SetUpWindow() {
+    // The template has no system menu or boxes; the console adds them.
+    SetWindowLongW(m_hWnd, GWL_STYLE, GetWindowLongW(m_hWnd, GWL_STYLE) | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    // Libraries under test may use the shell or COM on this thread; it stays initialised to the end.
+    CoInitialize(nullptr);
+    SetWindowText(L"Tessavo调试工具");
+    DragAcceptFiles(TRUE);
+    // Drops from less privileged processes must reach the window too.
+    AllowThroughMessageFilter(0x0049);
+    AllowThroughMessageFilter(WM_DROPFILES);
+}
+
+void CTessavoMFCDemoDlg::AllowThroughMessageFilter(UINT message) {
+    // Looked up at run time: older systems have no message filter, and then nothing is needed.
+    UniqueModule user32(LoadLibraryW(L"user32.dll"));
+    if (!user32) return;
+    FARPROC found = GetProcAddress(user32.get(), "ChangeWindowMessageFilter");
+    if (found == nullptr) return;
+    auto changeFilter = reinterpret_cast<BOOL(WINAPI*)(UINT, DWORD)>(reinterpret_cast<void (*)()>(found));
+    changeFilter(message, MSGFLT_ADD);
+}
+
+BOOL CTessavoMFCDemoDlg::StartLibrary() {
+    // Only the program's folder and the system folder: a Brimlok.dll planted in
+    // the current directory or on PATH must not run inside the console.
+    m_hLibrary = LoadLibraryExW(kLibraryName, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (m_hLibrary == nullptr) {
+        AfxMessageBox(L"加载Brimlok.dll失败，请选择编译环境Debug非debug_lib", MB_OK);
+        return FALSE;
+    }
+    ErrorText errorText{};
+    if (auto createArea = BRIMLOK_ENTRY_POINT(Brimlok_CreateSafeBox)) {
+        createArea(errorText.data(), brimlok::kErrorTextCapacity);
+        ReportOutcome(errorText.data(), L"创建加密区成功");
+    }
+    // Cleared again: a junction call that succeeds without writing must not
+    // show the area creation's failure text as its own.
+    errorText.fill(L'\0');
+    if (auto createJunction = BRIMLOK_ENTRY_POINT(Brimlok_CreateJunction)) {
+        createJunction(errorText.data(), brimlok::kErrorTextCapacity);
+        ReportOutcome(errorText.data(), L"加密区链接成功");
+    }
+    return TRUE;
+}
+
+FARPROC CTessavoMFCDemoDlg::FindEntryPoint(const char* name) {
+    if (m_hLibrary == nullptr) {
+        AfxMessageBox((L"Brimlok.dll未加载，无法调用 " + Widen(name)).c_str(), MB_OK);
+        return nullptr;
+    }
+    FARPROC found = GetProcAddress(m_hLibrary, name);
+    if (found == nullptr) AfxMessageBox((L"Brimlok.dll中找不到入口点 " + Widen(name)).c_str(), MB_OK);
+    return found;
+}
+
+template <class Function>
+Function CTessavoMFCDemoDlg::FindEntryPoint(const char* name) {
+    // GetProcAddress gives an untyped pointer; the declaration in the library header gives the type.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(FindEntryPoint(name)));
+}
+
+void CTessavoMFCDemoDlg::ReportOutcome(const wchar_t* errorText, const wchar_t* successText) {
+    std::wstring failure = MeasuredText(errorText, brimlok::kErrorTextCapacity);
+    if (!failure.empty()) {
+        AfxMessageBox(failure.c_str(), MB_OK);
+    } else {
+        SetDlgItemText(IDC_STATUS, successText);
+    }
+}
+
+void CTessavoMFCDemoDlg::ShowPlainBox(const wchar_t* text) { MessageBoxW(m_hWnd, text, L"", MB_OK); }
+
+void CTessavoMFCDemoDlg::OnPaint() {
+    if (!IsIconic()) {
+        CDialogEx::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    int iconWidth = GetSystemMetrics(SM_CXICON);
+    int iconHeight = GetSystemMetrics(SM_CYICON);
+    RECT client{};
+    GetClientRect(&client);
+    int x = (client.right - client.left - iconWidth + 1) / 2;
+    int y = (client.bottom - client.top - iconHeight + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CTessavoMFCDemoDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+void CTessavoMFCDemoDlg::OnDropFiles(HDROP dropInfo) {
+    // The whole path of the first item: a long one is refused when a button is
+    // pressed, never cut here to a name that may be another file's.
+    UINT length = DragQueryFileW(dropInfo, 0, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    DragQueryFileW(dropInfo, 0, path.data(), length + 1);
+    SetDlgItemText(IDC_PATH, path.c_str());
+    CDialogEx::OnDropFiles(dropInfo);
+}
+
+void CTessavoMFCDemoDlg::OnBnClickedEncrypt() {
+    if (auto encrypt = BRIMLOK_ENTRY_POINT(Brimlok_EncFile)) RunFileCommand(encrypt, L"加密成功");
+}
+
+void CTessavoMFCDemoDlg::OnBnClickedDecrypt() {
+    if (auto decrypt = BRIMLOK_ENTRY_POINT(Brimlok_DecFile)) RunFileCommand(decrypt, L"解密成功");
+}
+
+void CTessavoMFCDemoDlg::RunFileCommand(FileCommand command, const wchar_t* successText) {
+    // A path cut to 259 characters could name another existing file: refuse it whole.
+    if (GetWindowTextLengthW(GetDlgItem(m_hWnd, IDC_PATH)) >= brimlok::kPathCapacity) {
+        AfxMessageBox(L"路径超过259个字符，未交给Brimlok.dll处理。", MB_OK);
+        return;
+    }
+    std::array<wchar_t, brimlok::kPathCapacity> path{};
+    GetDlgItemText(IDC_PATH, path.data(), brimlok::kPathCapacity);
+    ErrorText errorText{};
+    command(path.data(), errorText.data(), brimlok::kErrorTextCapacity);
+    ReportOutcome(errorText.data(), successText);
+}
+
+void CTessavoMFCDemoDlg::OnBnClickedVisitLink() {
+    if (auto createVisitDirectory = BRIMLOK_ENTRY_POINT(Brimlok_CreateVisitJunctionDirectory)) createVisitDirectory();
+    // Opened whatever the library did: what the shell shows then is the library's outcome.
+    ShellExecuteW(nullptr, L"open", kVisitDirectory, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CTessavoMFCDemoDlg::OnBnClickedDeleteArea() {
+    auto deleteArea = BRIMLOK_ENTRY_POINT(Brimlok_DeleteSafebox);
+    if (deleteArea == nullptr) return;
+    ErrorText errorText{};
+    deleteArea(errorText.data(), brimlok::kErrorTextCapacity);
+    std::wstring failure = MeasuredText(errorText.data(), errorText.size());
+    if (!failure.empty()) {
+        ShowPlainBox(failure.c_str());
+    } else {
+        SetDlgItemText(IDC_STATUS, L"删除加密区成功");
+    }
+}
+
+void CTessavoMFCDemoDlg::OnBnClickedOk() {
+    auto getRootPathList = BRIMLOK_ENTRY_POINT(Brimlok_GetRootPathList);
+    if (getRootPathList == nullptr) return;
+    // One byte more than the library is given, always zero: the text is
+    // terminated within the buffer even when the library wrote no terminator.
+    std::array<char, brimlok::kRootPathListCapacity + 1> list{};
+    getRootPathList(list.data(), brimlok::kRootPathListCapacity);
+    int bytes = static_cast<int>(strnlen(list.data(), brimlok::kRootPathListCapacity)) + 1;
+
+    wchar_t fixed[kFixedConversionCapacity];
+    std::unique_ptr<wchar_t[]> heap;
+    wchar_t* wide = fixed;
+    if (static_cast<std::size_t>(bytes) > kFixedConversionCapacity) {
+        heap = std::make_unique<wchar_t[]>(bytes);
+        wide = heap.get();
+    }
+    if (MultiByteToWideChar(CP_ACP, 0, list.data(), bytes, wide, bytes) == 0) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) AfxThrowLastError();
+        int needed = MultiByteToWideChar(CP_ACP, 0, list.data(), bytes, nullptr, 0);
+        if (needed == 0) AfxThrowLastError();
+        heap = std::make_unique<wchar_t[]>(needed);
+        wide = heap.get();
+        if (MultiByteToWideChar(CP_ACP, 0, list.data(), bytes, wide, needed) == 0) AfxThrowLastError();
+    }
+    ShowPlainBox(wide);
+}

@@ -1,0 +1,53 @@
+// The debug console: one dialog that drives each operation of the
+// encrypted-area library by hand and shows its outcome at once.
+#pragma once
+
+#include "framework/CDialogEx.h"
+#include "library/Brimlok.h"
+#include "res/resource.h"
+
+class CTessavoMFCDemoDlg : public CDialogEx {
+public:
+    explicit CTessavoMFCDemoDlg(CWnd* parent = nullptr);
+    ~CTessavoMFCDemoDlg() override;
+
+    enum { IDD = IDD_CONSOLE };
+
+    const MessageMap* GetMessageMap() const override;
+    static const MessageMap messageMap;
+
+protected:
+    BOOL OnInitDialog() override;
+
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnDropFiles(HDROP dropInfo);
+    void OnBnClickedDecrypt();
+    void OnBnClickedOk();
+    void OnBnClickedVisitLink();
+    void OnBnClickedDeleteArea();
+    void OnBnClickedEncrypt();
+
+    HICON m_hIcon;
+    // Loaded at start and never released: the library stays for the whole run.
+    HMODULE m_hLibrary = nullptr;
+
+private:
+    static const MessageMapEntry messageEntries[];
+
+    void SetUpWindow();
+    BOOL StartLibrary();
+    void AllowThroughMessageFilter(UINT message);
+
+    // The entry point by its exported name, looked up now; null, after telling
+    // the user why, when the library is not loaded or does not export it.
+    FARPROC FindEntryPoint(const char* name);
+    template <class Function>
+    Function FindEntryPoint(const char* name);
+
+    using FileCommand = decltype(&Brimlok_EncFile);
+    void RunFileCommand(FileCommand command, const wchar_t* successText);
+    // Empty error text: the success text goes to the status line; else the framework box shows it.
+    void ReportOutcome(const wchar_t* errorText, const wchar_t* successText);
+    void ShowPlainBox(const wchar_t* text);
+};

@@ -1,0 +1,22 @@
+// The look of framework-drawn controls. The console's controls are plain
+// system controls, so a manager only has to exist between its set-up and
+// ControlBarCleanUp.
+#pragma once
+
+#include "CObject.h"
+
+class CMFCVisualManager : public CObject {
+public:
+    static void SetDefaultManager(const CRuntimeClass* managerClass);
+    static CMFCVisualManager* GetInstance();
+
+    static const CRuntimeClass classInfo;
+};
+
+class CMFCVisualManagerWindows : public CMFCVisualManager {
+public:
+    static const CRuntimeClass classInfo;
+};
+
+// Releases what the visual manager set up.
+void ControlBarCleanUp();

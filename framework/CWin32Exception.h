@@ -1,0 +1,20 @@
+// The framework's exception: a platform error code raised by a handler. The
+// dialog procedure catches it and reports it in the framework's error box.
+#pragma once
+
+#include <windows.h>
+
+class CWin32Exception {
+public:
+    explicit CWin32Exception(DWORD error) : m_error(error) {}
+    DWORD GetError() const { return m_error; }
+    bool IsOutOfMemory() const { return m_error == ERROR_NOT_ENOUGH_MEMORY || m_error == ERROR_OUTOFMEMORY; }
+
+    // The system's message for the error code, or the code itself when there is none.
+    void ReportError(HWND owner) const;
+
+private:
+    DWORD m_error;
+};
+
+[[noreturn]] void AfxThrowLastError();
