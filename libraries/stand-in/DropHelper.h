@@ -1,0 +1,46 @@
+// A message-only window inside the console's process that turns a test's
+// WM_COPYDATA into a real WM_DROPFILES: a drop block made in another process
+// would crash the receiver, one made here is what the shell would post.
+#pragma once
+
+#include "framework/UniqueHandle.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using UniqueWindow = UniqueHandle<HWND, &DestroyWindow>;
+
+class DropHelper {
+public:
+    static constexpr wchar_t kClassName[] = L"BrimlokStandInDropper";
+    // Answers how many of the posted drop blocks are still allocated.
+    static constexpr UINT kCountHeldDrops = WM_APP + 1;
+
+    // Made on the calling thread, which must pump messages for it.
+    explicit DropHelper(HINSTANCE module);
+    ~DropHelper();
+    DropHelper(const DropHelper&) = delete;
+    DropHelper& operator=(const DropHelper&) = delete;
+
+private:
+    struct PostedDrop {
+        HGLOBAL block;
+        SIZE_T blockSize;  // as GlobalSize reported it when the block was new
+        SIZE_T trailerOffset;
+        std::uint64_t serial;
+    };
+
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL PostDrop(const COPYDATASTRUCT& data);
+    LRESULT CountHeldDrops();
+    bool IsHeld(const PostedDrop& drop) const;
+
+    HINSTANCE m_module;
+    ATOM m_class = 0;
+    UniqueWindow m_window;
+    std::vector<PostedDrop> m_posted;
+    std::uint64_t m_nextSerial = 1;
+};

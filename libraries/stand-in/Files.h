@@ -1,0 +1,16 @@
+// The few file operations the stand-in needs, with owned handles.
+#pragma once
+
+#include "framework/UniqueHandle.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Null on failure (GetLastError tells why), never INVALID_HANDLE_VALUE.
+UniqueKernelHandle OpenFile(const std::wstring& path, DWORD access, DWORD disposition);
+// At most maxBytes from the start of the file; nothing on failure, error set.
+std::optional<std::string> ReadFileBytes(const std::wstring& path, std::size_t maxBytes, DWORD& error);
+// Appends and flushes, so the bytes are on disk even if the caller crashes next.
+bool AppendToFile(const std::wstring& path, std::string_view bytes);

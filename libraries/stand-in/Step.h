@@ -1,0 +1,25 @@
+// One line of the script: what one call of an entry point does.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+enum class Action {
+    Empty,         // succeed: a zero as first unit
+    Untouched,     // succeed, buffer left as it came
+    Fail,          // the text, terminated, cut to fit
+    Unterminated,  // the text repeated over the whole buffer, no terminator
+    Fill,          // count units of a digit pattern, then a terminator
+    Overrun,       // capacity + count units: past the end on purpose
+    Crash,         // a null pointer write
+    File,          // a file's bytes as the root path list
+    Mkdir,         // create a directory
+    Broken,        // the script could not be read: text says why
+};
+
+struct Step {
+    Action action = Action::Empty;
+    // The text of Fail, Unterminated and Broken, the path of File and Mkdir.
+    std::wstring text;
+    std::size_t count = 0;
+};
