@@ -1,0 +1,209 @@
+#include "ConsoleProcess.h"
+
+#include "Polling.h"
+#include "WindowQuery.h"
+#include "Text.h"
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr wchar_t kConsoleTitle[] = L"Tessavo调试工具";
+constexpr wchar_t kDialogClass[] = L"#32770";
+
+std::vector<wchar_t> EnvironmentBlock(const std::vector<std::pair<std::wstring, std::wstring>>& extra) {
+    std::vector<wchar_t> block;
+    wchar_t* inherited = GetEnvironmentStringsW();
+    for (const wchar_t* entry = inherited; *entry != L'\0'; entry += wcslen(entry) + 1) {
+        std::wstring line = entry;
+        bool replaced = false;
+        for (const auto& [name, value] : extra) {
+            replaced = replaced || _wcsnicmp(line.c_str(), (name + L"=").c_str(), name.size() + 1) == 0;
+        }
+        if (!replaced) block.insert(block.end(), line.c_str(), line.c_str() + line.size() + 1);
+    }
+    FreeEnvironmentStringsW(inherited);
+    for (const auto& [name, value] : extra) {
+        std::wstring line = name + L"=" + value;
+        block.insert(block.end(), line.c_str(), line.c_str() + line.size() + 1);
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+std::vector<std::wstring> SplitTabs(const std::wstring& line) {
+    std::vector<std::wstring> fields;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t tab = line.find(L'\t', start);
+        fields.push_back(line.substr(start, tab - start));
+        if (tab == std::wstring::npos) return fields;
+        start = tab + 1;
+    }
+}
+
+}  // namespace
+
+ConsoleProcess::ConsoleProcess(ConsoleOptions options) : m_options(std::move(options)) {
+    Install();
+    Launch();
+}
+
+ConsoleProcess::~ConsoleProcess() {
+    if (m_process && WaitForSingleObject(m_process.get(), 0) == WAIT_TIMEOUT) {
+        TerminateProcess(m_process.get(), 1);
+        WaitForSingleObject(m_process.get(), 5000);
+    }
+}
+
+void ConsoleProcess::Install() {
+    if (!CopyFileW(testpaths::kConsoleExe, ExePath().c_str(), FALSE)) throw std::runtime_error("cannot copy the console");
+    if (!m_options.library.empty() &&
+        !CopyFileW(m_options.library.c_str(), m_folder.File(L"Brimlok.dll").c_str(), FALSE)) {
+        throw std::runtime_error("cannot copy the library");
+    }
+    WriteFileBytes(m_folder.File(L"script.txt"), ToUtf8(m_options.script));
+}
+
+void ConsoleProcess::Launch() {
+    std::vector<std::pair<std::wstring, std::wstring>> environment = {
+        {L"BRIMLOK_STANDIN_SCRIPT", m_folder.File(L"script.txt")},
+        {L"BRIMLOK_STANDIN_LOG", LogPath()},
+    };
+    environment.insert(environment.end(), m_options.environment.begin(), m_options.environment.end());
+    std::vector<wchar_t> block = EnvironmentBlock(environment);
+    std::wstring commandLine = L"\"" + ExePath() + L"\"";
+    if (!m_options.arguments.empty()) commandLine += L" " + m_options.arguments;
+    std::wstring directory = m_options.workingDirectory.empty() ? m_folder.Path() : m_options.workingDirectory;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(ExePath().c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        block.data(), directory.c_str(), &startup, &info)) {
+        throw std::runtime_error("cannot start the console");
+    }
+    CloseHandle(info.hThread);
+    m_process.reset(info.hProcess);
+    m_processId = info.dwProcessId;
+}
+
+HWND ConsoleProcess::Window() {
+    if (m_window != nullptr && IsWindow(m_window)) return m_window;
+    WaitUntil([&] {
+        for (HWND window : TopLevelWindows(m_processId)) {
+            if (ClassName(window) == kDialogClass && WindowText(window) == kConsoleTitle) {
+                m_window = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    return m_window;
+}
+
+bool ConsoleProcess::WaitUntilShown() {
+    return WaitUntil([&] { return Window() != nullptr && IsWindowVisible(m_window); });
+}
+
+std::vector<HWND> ConsoleProcess::MessageBoxes() const {
+    std::vector<HWND> boxes;
+    for (HWND window : TopLevelWindows(m_processId)) {
+        if (window != m_window && ClassName(window) == kDialogClass && IsWindowVisible(window) &&
+            WindowText(window) != kConsoleTitle) {
+            boxes.insert(boxes.begin(), window);  // EnumWindows lists the newest first
+        }
+    }
+    return boxes;
+}
+
+std::optional<MessageBoxWindow> ConsoleProcess::WaitForMessageBox(std::chrono::milliseconds timeout) {
+    std::vector<HWND> boxes;
+    if (!WaitUntil([&] { return !(boxes = MessageBoxes()).empty(); }, timeout)) return std::nullopt;
+    return MessageBoxWindow(boxes.front());
+}
+
+void ConsoleProcess::ExpectNoMessageBox() {
+    for (HWND box : MessageBoxes()) {
+        MessageBoxWindow window(box);
+        ADD_FAILURE() << "unexpected message box: " << ToUtf8(window.Text());
+        window.Dismiss();
+    }
+}
+
+std::wstring ConsoleProcess::ItemText(int id) {
+    HWND item = GetDlgItem(Window(), id);
+    return item != nullptr ? WindowText(item) : L"<no item>";
+}
+
+void ConsoleProcess::SetItemText(int id, const std::wstring& text) {
+    SendMessageW(GetDlgItem(Window(), id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void ConsoleProcess::Press(int id) {
+    HWND window = Window();
+    // Posted, never sent: a handler that shows a box would block this process too.
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+}
+
+bool ConsoleProcess::WaitForStatus(const std::wstring& text) {
+    return WaitUntil([&] { return ItemText(-1) == text; });
+}
+
+std::vector<LibraryCall> ConsoleProcess::Calls() const {
+    std::vector<LibraryCall> calls;
+    std::istringstream lines(ReadFileBytes(LogPath()));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::wstring> fields = SplitTabs(FromUtf8(line));
+        if (fields.size() < 3) continue;
+        LibraryCall call{fields[0], fields[1], fields[2], std::nullopt};
+        if (fields.size() > 3) call.path = fields[3];
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+bool ConsoleProcess::WaitForCalls(std::size_t count) {
+    return WaitUntil([&] { return Calls().size() >= count; });
+}
+
+HWND ConsoleProcess::FindHelper() const {
+    for (HWND helper = FindWindowExW(HWND_MESSAGE, nullptr, L"BrimlokStandInDropper", nullptr); helper != nullptr;
+         helper = FindWindowExW(HWND_MESSAGE, helper, L"BrimlokStandInDropper", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(helper, &owner);
+        if (owner == m_processId) return helper;
+    }
+    return nullptr;
+}
+
+bool ConsoleProcess::DropFiles(const std::vector<std::wstring>& paths) {
+    HWND helper = nullptr;
+    if (!WaitUntil([&] { return (helper = FindHelper()) != nullptr; })) return false;
+    std::wstring list;
+    for (const std::wstring& path : paths) list += path + L'\0';
+    list += L'\0';
+    COPYDATASTRUCT data{reinterpret_cast<ULONG_PTR>(Window()), static_cast<DWORD>(list.size() * sizeof(wchar_t)),
+                        list.data()};
+    return SendMessageW(helper, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)) != 0;
+}
+
+LRESULT ConsoleProcess::OutstandingDrops() {
+    HWND helper = FindHelper();
+    return helper != nullptr ? SendMessageW(helper, WM_APP + 1, 0, 0) : -1;
+}
+
+bool ConsoleProcess::WaitForExit(std::chrono::milliseconds timeout) {
+    return WaitForSingleObject(m_process.get(), static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
+DWORD ConsoleProcess::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(m_process.get(), &code);
+    return code;
+}
