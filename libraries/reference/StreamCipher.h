@@ -1,0 +1,39 @@
+// The streaming AEAD of encrypted files: a header, then AES-256-GCM chunks whose
+// nonces carry the chunk counter and a last-chunk flag (docs/file-format.md).
+// Memory stays at a few chunks whatever the file's size.
+#pragma once
+
+#include "AesGcm.h"
+#include "AreaId.h"
+#include "ByteSink.h"
+#include "ByteSource.h"
+#include "FileHeader.h"
+#include "HmacSha256.h"
+#include "WipingAllocator.h"
+
+#include <cstdint>
+#include <span>
+
+namespace reflib {
+
+class StreamCipher {
+public:
+    StreamCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId);
+
+    void Encrypt(ByteSource& plaintext, ByteSink& encrypted,
+                 std::uint32_t chunkSize = FileHeader::kDefaultChunkSize) const;
+    // Writes plaintext only of chunks that authenticated; throws on the first that does not.
+    void Decrypt(ByteSource& encrypted, ByteSink& plaintext) const;
+
+    static AesGcm::Nonce ChunkNonce(std::uint64_t index, bool last);
+
+private:
+    FileHeader ReadHeader(ByteSource& encrypted) const;
+    void DecryptChunks(const FileHeader& header, const AesGcm& cipher, ByteSource& encrypted, ByteSink& plaintext) const;
+
+    SecureBytes m_areaKey;
+    AreaId m_areaId;
+    HmacSha256 m_hmac;
+};
+
+}  // namespace reflib
