@@ -66,6 +66,9 @@ void ConsoleProcess::Install() {
         !CopyFileW(m_options.library.c_str(), m_folder.File(L"Brimlok.dll").c_str(), FALSE)) {
         throw std::runtime_error("cannot copy the library");
     }
+    for (const auto& [source, name] : m_options.files) {
+        if (!CopyFileW(source.c_str(), m_folder.File(name).c_str(), FALSE)) throw std::runtime_error("cannot copy a file");
+    }
     WriteFileBytes(m_folder.File(L"script.txt"), ToUtf8(m_options.script));
 }
 
@@ -135,8 +138,18 @@ void ConsoleProcess::ExpectNoMessageBox() {
 }
 
 std::wstring ConsoleProcess::ItemText(int id) {
+    // Asked, not read: another process's GetWindowText sees only a window's
+    // caption, and an edit control keeps its text to itself.
     HWND item = GetDlgItem(Window(), id);
-    return item != nullptr ? WindowText(item) : L"<no item>";
+    if (item == nullptr) return L"<no item>";
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(item, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"<no answer>";
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(item, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                        &copied);
+    text.resize(copied);
+    return text;
 }
 
 void ConsoleProcess::SetItemText(int id, const std::wstring& text) {

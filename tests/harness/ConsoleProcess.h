@@ -25,6 +25,8 @@ struct ConsoleOptions {
     // Empty: the console's own folder.
     std::wstring workingDirectory;
     std::vector<std::pair<std::wstring, std::wstring>> environment;
+    // Further files copied beside the console: (source, name there).
+    std::vector<std::pair<std::wstring, std::wstring>> files;
 };
 
 // One line of the stand-in library's call log.
