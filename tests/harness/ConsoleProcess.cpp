@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr wchar_t kConsoleTitle[] = L"Tessavo调试工具";
 constexpr wchar_t kDialogClass[] = L"#32770";
 
 std::vector<wchar_t> EnvironmentBlock(const std::vector<std::pair<std::wstring, std::wstring>>& extra) {
@@ -61,7 +60,8 @@ ConsoleProcess::~ConsoleProcess() {
 }
 
 void ConsoleProcess::Install() {
-    if (!CopyFileW(testpaths::kConsoleExe, ExePath().c_str(), FALSE)) throw std::runtime_error("cannot copy the console");
+    std::wstring program = m_options.program.empty() ? testpaths::kConsoleExe : m_options.program;
+    if (!CopyFileW(program.c_str(), ExePath().c_str(), FALSE)) throw std::runtime_error("cannot copy the program");
     if (!m_options.library.empty() &&
         !CopyFileW(m_options.library.c_str(), m_folder.File(L"Brimlok.dll").c_str(), FALSE)) {
         throw std::runtime_error("cannot copy the library");
@@ -94,11 +94,16 @@ void ConsoleProcess::Launch() {
     m_processId = info.dwProcessId;
 }
 
+std::wstring ConsoleProcess::ExePath() const {
+    if (m_options.program.empty()) return m_folder.File(L"TessavoMFCDemo.exe");
+    return m_folder.File(m_options.program.substr(m_options.program.find_last_of(L"\\/") + 1));
+}
+
 HWND ConsoleProcess::Window() {
     if (m_window != nullptr && IsWindow(m_window)) return m_window;
     WaitUntil([&] {
         for (HWND window : TopLevelWindows(m_processId)) {
-            if (ClassName(window) == kDialogClass && WindowText(window) == kConsoleTitle) {
+            if (ClassName(window) == kDialogClass && WindowText(window) == m_options.title) {
                 m_window = window;
                 return true;
             }
@@ -116,7 +121,7 @@ std::vector<HWND> ConsoleProcess::MessageBoxes() const {
     std::vector<HWND> boxes;
     for (HWND window : TopLevelWindows(m_processId)) {
         if (window != m_window && ClassName(window) == kDialogClass && IsWindowVisible(window) &&
-            WindowText(window) != kConsoleTitle) {
+            WindowText(window) != m_options.title) {
             boxes.insert(boxes.begin(), window);  // EnumWindows lists the newest first
         }
     }

@@ -16,6 +16,9 @@
 #include <vector>
 
 struct ConsoleOptions {
+    // The program under test; empty: the console. Its dialog is found by the title.
+    std::wstring program;
+    std::wstring title = L"Tessavo调试工具";
     // Installed beside the console as Brimlok.dll; empty: no library.
     std::wstring library;
     // The stand-in library's script (see libraries/stand-in), written as UTF-8.
@@ -45,7 +48,7 @@ public:
     ConsoleProcess& operator=(const ConsoleProcess&) = delete;
 
     const TempDir& Folder() const { return m_folder; }
-    std::wstring ExePath() const { return m_folder.File(L"TessavoMFCDemo.exe"); }
+    std::wstring ExePath() const;
     DWORD ProcessId() const { return m_processId; }
 
     // The console dialog (found by its title), waiting for it to exist.

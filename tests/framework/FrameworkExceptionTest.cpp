@@ -1,0 +1,64 @@
+// An error raised by a handler is caught once by the framework, reported in
+// its error box owned by the dialog, and the dialog goes on working.
+#include "ConsoleProcess.h"
+#include "Polling.h"
+#include "Text.h"
+#include "probe/ProbeResource.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct RaisedError {
+    const char* name;
+    int button;
+    DWORD error;
+    BoxIcon icon;
+    bool systemModal;
+};
+
+std::wstring SystemMessage(DWORD error) {
+    wchar_t text[512] = {};
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                  512, nullptr);
+    std::wstring message(text, length);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
+    return message;
+}
+
+class FrameworkErrorBox : public testing::TestWithParam<RaisedError> {};
+
+}  // namespace
+
+TEST_P(FrameworkErrorBox, ShowsTheSystemsMessageAndTheDialogStaysUsable) {
+    const RaisedError& raised = GetParam();
+    ConsoleOptions options;
+    options.program = PROBE_EXE;
+    options.title = L"Framework probe";
+    ConsoleProcess probe(options);
+    ASSERT_TRUE(probe.WaitUntilShown());
+    probe.Press(raised.button);
+    auto box = probe.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(ToUtf8(box->Text()), ToUtf8(SystemMessage(raised.error)));
+    EXPECT_EQ(ToUtf8(box->Caption()), "framework-probe");
+    EXPECT_EQ(box->Owner(), probe.Window());
+    EXPECT_EQ(box->Icon(), raised.icon) << ToString(box->Icon());
+    EXPECT_EQ(box->IsTopmost(), raised.systemModal);
+    EXPECT_TRUE(box->HasOnlyOkButton());
+    box->Dismiss();
+
+    probe.Press(IDC_COUNT);
+    EXPECT_TRUE(WaitUntil([&] { return probe.ItemText(IDC_COUNTER) == L"1"; }));
+    EXPECT_FALSE(probe.WaitForExit(std::chrono::milliseconds(100)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, FrameworkErrorBox,
+    testing::Values(RaisedError{"AccessDenied", IDC_RAISE_ACCESS_DENIED, ERROR_ACCESS_DENIED, BoxIcon::Stop, false},
+                    RaisedError{"LastError", IDC_RAISE_LAST_ERROR, ERROR_FILE_NOT_FOUND, BoxIcon::Stop, false},
+                    RaisedError{"NoMemory", IDC_RAISE_NO_MEMORY, ERROR_NOT_ENOUGH_MEMORY, BoxIcon::Warning, true},
+                    RaisedError{"BadAlloc", IDC_RAISE_BAD_ALLOC, ERROR_NOT_ENOUGH_MEMORY, BoxIcon::Warning, true}),
+    [](const testing::TestParamInfo<RaisedError>& p) { return std::string(p.param.name); });
