@@ -16,12 +16,11 @@ std::size_t Units(const void* buffer, std::int32_t capacity) {
     return buffer == nullptr || capacity <= 0 ? 0 : static_cast<std::size_t>(capacity);
 }
 
-[[noreturn]] void Crash() {
-    // Through a volatile pointer, so the compiler cannot turn it into a trap
-    // instruction: the console must see a real access violation.
-    int* volatile target = nullptr;
+void Crash() {
+    // Volatile on both levels: GCC dropped a plain store through an opaque
+    // pointer, and the console must see a real access violation at address 0.
+    volatile int* volatile target = nullptr;
     *target = 0;
-    __builtin_unreachable();
 }
 
 // The digits 0-9 over and over: easy to recognise and to count in a dump.
@@ -87,6 +86,7 @@ void RunOnErrorText(const Step& step, wchar_t* errorText, std::int32_t capacity)
             break;
         case Action::Crash:
             Crash();
+            break;
         default:
             break;
     }
@@ -109,6 +109,7 @@ void RunOnRootPathList(const Step& step, char* list, std::int32_t capacity) {
             break;
         case Action::Crash:
             Crash();
+            break;
         default:
             break;
     }
@@ -125,6 +126,7 @@ void RunOnVisitDirectory(const Step& step) {
             break;
         case Action::Crash:
             Crash();
+            break;
         default:
             break;
     }

@@ -1,0 +1,94 @@
+// The "crash" action, in a child process: the call is logged first, then the
+// process dies of an access violation.
+#include "StandInLibrary.h"
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kCallVariable[] = L"STAND_IN_TEST_CALL";
+constexpr char kChildTest[] = "StandInCrashChild.DISABLED_CallTheEntryPointTheParentNames";
+
+std::wstring EnvironmentVariable(const wchar_t* name) {
+    wchar_t value[64] = {};
+    DWORD length = GetEnvironmentVariableW(name, value, 64);
+    return length < 64 ? std::wstring(value, length) : std::wstring();
+}
+
+// Runs this test program again for the child test alone; its exit code, or STILL_ACTIVE after the deadline.
+DWORD RunChild(DWORD timeoutMs) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring filter(kChildTest, kChildTest + sizeof kChildTest - 1);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + filter;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        return GetLastError();
+    }
+    UniqueKernelHandle processHandle(process.hProcess);
+    UniqueKernelHandle threadHandle(process.hThread);
+    DWORD exitCode = STILL_ACTIVE;
+    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &exitCode);
+    } else {
+        TerminateProcess(process.hProcess, 1);
+    }
+    return exitCode;
+}
+
+// Called straight from the thread's own code: an access violation inside a
+// window procedure is swallowed by the system, and the process would go on.
+TEST(StandInCrashChild, DISABLED_CallTheEntryPointTheParentNames) {
+    UniqueModule library(LoadLibraryW(testpaths::kStandInDll));
+    ASSERT_TRUE(library);
+    std::wstring call = EnvironmentVariable(kCallVariable);
+    wchar_t errorText[16] = {};
+    char list[16] = {};
+    FARPROC found = GetProcAddress(library.get(), std::string(call.begin(), call.end()).c_str());
+    ASSERT_NE(found, nullptr);
+    auto entry = reinterpret_cast<void (*)()>(found);
+    if (call == L"Brimlok_CreateVisitJunctionDirectory") {
+        reinterpret_cast<decltype(&Brimlok_CreateVisitJunctionDirectory)>(entry)();
+    } else if (call == L"Brimlok_GetRootPathList") {
+        reinterpret_cast<decltype(&Brimlok_GetRootPathList)>(entry)(list, 16);
+    } else {
+        reinterpret_cast<decltype(&Brimlok_CreateJunction)>(entry)(errorText, 16);
+    }
+    ADD_FAILURE() << "the call returned";
+}
+
+TEST(StandInCrash, LogsTheCallThenDiesOfAnAccessViolation) {
+    // One entry point for each kind of buffer: each kind has its own crash path.
+    const char* const entryPoints[] = {"Brimlok_CreateJunction", "Brimlok_GetRootPathList",
+                                       "Brimlok_CreateVisitJunctionDirectory"};
+    for (const char* entryPoint : entryPoints) {
+        SCOPED_TRACE(entryPoint);
+        TempFolder folder;
+        std::wstring script = folder.Write(L"script.txt", std::string(entryPoint) + " crash\n").wstring();
+        std::wstring log = (folder.Path() / L"calls.log").wstring();
+        std::string name(entryPoint);
+        SetEnvironmentVariableW(kScriptVariable, script.c_str());
+        SetEnvironmentVariableW(kLogVariable, log.c_str());
+        SetEnvironmentVariableW(kCallVariable, std::wstring(name.begin(), name.end()).c_str());
+        DWORD exitCode = RunChild(60000);
+        SetEnvironmentVariableW(kScriptVariable, nullptr);
+        SetEnvironmentVariableW(kLogVariable, nullptr);
+        SetEnvironmentVariableW(kCallVariable, nullptr);
+
+        EXPECT_EQ(exitCode, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+        std::ifstream file{std::filesystem::path(log), std::ios::binary};
+        std::string line;
+        std::getline(file, line);
+        EXPECT_EQ(line.substr(0, name.size() + 1), name + "\t");
+    }
+}
+
+}  // namespace
