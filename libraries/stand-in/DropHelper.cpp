@@ -83,6 +83,7 @@ LRESULT CALLBACK DropHelper::WindowProcedure(HWND window, UINT message, WPARAM w
     if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     if (message == WM_COPYDATA) return helper->PostDrop(*reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     if (message == kCountHeldDrops) return helper->CountHeldDrops();
+    if (message == kAskIcon) return AskIcon(reinterpret_cast<HWND>(wParam), lParam);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -103,6 +104,12 @@ BOOL DropHelper::PostDrop(const COPYDATASTRUCT& data) {
     block.release();
     m_posted.push_back(drop);
     return TRUE;
+}
+
+// Asked from inside the process: Wine answers WM_GETICON from another process with 0.
+LRESULT DropHelper::AskIcon(HWND window, LPARAM which) {
+    if (which == 2) return SendMessageW(window, WM_QUERYDRAGICON, 0, 0);
+    return SendMessageW(window, WM_GETICON, which == 1 ? ICON_BIG : ICON_SMALL, 0);
 }
 
 LRESULT DropHelper::CountHeldDrops() {

@@ -216,6 +216,13 @@ LRESULT ConsoleProcess::OutstandingDrops() {
     return helper != nullptr ? SendMessageW(helper, WM_APP + 1, 0, 0) : -1;
 }
 
+LRESULT ConsoleProcess::IconHandle(Icon which) {
+    HWND helper = FindHelper();
+    return helper != nullptr ? SendMessageW(helper, WM_APP + 2, reinterpret_cast<WPARAM>(Window()),
+                                            static_cast<LPARAM>(which))
+                             : 0;
+}
+
 bool ConsoleProcess::WaitForExit(std::chrono::milliseconds timeout) {
     return WaitForSingleObject(m_process.get(), static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
 }

@@ -77,6 +77,9 @@ public:
     bool DropFiles(const std::vector<std::wstring>& paths);
     // Drop blocks posted by the helper that are still allocated.
     LRESULT OutstandingDrops();
+    enum class Icon { Small = 0, Big = 1, Drag = 2 };
+    // The console's icon handle, asked inside its process through the helper.
+    LRESULT IconHandle(Icon which);
 
     bool WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
     DWORD ExitCode() const;

@@ -79,11 +79,11 @@ TEST(ConsoleWindow, ShowsCentredWithTitleIconsFocusOnOkAndTheStartUpOutcome) {
     }
     EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
 
-    LRESULT bigIcon = SendMessageW(window, WM_GETICON, ICON_BIG, 0);
+    // One handle for the big and the small icon, and the drag icon too.
+    LRESULT bigIcon = console.IconHandle(ConsoleProcess::Icon::Big);
     EXPECT_NE(bigIcon, 0);
-    EXPECT_EQ(bigIcon, SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
-    // The drag icon is the same handle as well.
-    EXPECT_EQ(bigIcon, SendMessageW(window, WM_QUERYDRAGICON, 0, 0));
+    EXPECT_EQ(bigIcon, console.IconHandle(ConsoleProcess::Icon::Small));
+    EXPECT_EQ(bigIcon, console.IconHandle(ConsoleProcess::Icon::Drag));
 
     EXPECT_EQ(FocusedControl(window), GetDlgItem(window, IDOK));
 }
