@@ -64,9 +64,18 @@ void Area::Save(const AreaMetadata& metadata) const {
     temp.ReplaceTarget(temp.file().Stamp());
 }
 
+AreaMetadata Area::LoadFor(const std::wstring& full) const {
+    try {
+        return Load();
+    } catch (const AreaError& error) {
+        if (error.failure() != Failure::NoArea) throw;
+        throw AreaError(Failure::NoArea, error.path(), error.systemCode(), L"文件“" + full + L"”未改动");
+    }
+}
+
 void Area::Encrypt(const std::wstring& path) const {
     std::wstring full = FileCipher::CheckTarget(path);
-    AreaMetadata metadata = Load();
+    AreaMetadata metadata = LoadFor(full);
     if (SamePath(full, m_settings.metadataPath()))
         throw AreaError(Failure::System, full, ERROR_ACCESS_DENIED, L"这是加密区自己的元数据文件");
     FileCipher cipher(metadata.key(), metadata.id());
@@ -83,7 +92,7 @@ void Area::Encrypt(const std::wstring& path) const {
 
 void Area::Decrypt(const std::wstring& path) const {
     std::wstring full = FileCipher::CheckTarget(path);
-    AreaMetadata metadata = Load();
+    AreaMetadata metadata = LoadFor(full);
     FileCipher cipher(metadata.key(), metadata.id());
     cipher.DecryptInPlace(full);
     if (metadata.RemoveFromIndex(full)) Save(metadata);

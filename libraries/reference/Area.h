@@ -28,6 +28,8 @@ public:
 
 private:
     bool MetadataExists() const;
+    // Load, with the file a missing area stops named in the refusal.
+    AreaMetadata LoadFor(const std::wstring& full) const;
     bool LinkPointsHere() const;
     void Save(const AreaMetadata& metadata) const;
     std::vector<std::wstring> StillEncrypted(const AreaMetadata& metadata) const;

@@ -25,7 +25,7 @@ std::wstring FailureText::Body(const AreaError& error) {
             return L"文件" + path + L"属于另一个加密区，本加密区的密钥无法解密它。文件保持原样。";
         case Failure::Damaged: return L"文件" + path + L"已损坏或被篡改" + detail + L"。文件保持原样。";
         case Failure::Truncated: return L"文件" + path + L"不完整" + detail + L"。文件保持原样。";
-        case Failure::NoArea: return L"加密区" + path + L"尚未创建，请先创建加密区。";
+        case Failure::NoArea: return L"加密区" + path + L"尚未创建" + detail + L"，请先创建加密区。";
         case Failure::AreaDamaged:
             return L"加密区元数据" + path + L"已损坏" + detail + L"。它保持原样，不会被覆盖。";
         case Failure::AreaNotEmpty:

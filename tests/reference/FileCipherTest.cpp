@@ -73,7 +73,7 @@ TEST_P(RoundTrip, EncryptsInPlaceAndDecryptsToTheOriginal) {
     std::vector<std::uint8_t> encrypted = TestFolder::ReadAll(path);
     EXPECT_EQ(encrypted.size(), EncryptedSize(original.size()));
     EXPECT_TRUE(FileHeader::StartsWithMagic(encrypted));
-    if (!original.empty()) {
+    if (original.size() >= 16) {  // a shorter run of bytes may occur in any ciphertext by chance
         EXPECT_EQ(std::search(encrypted.begin(), encrypted.end(), original.begin(),
                               original.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(original.size(), 64))),
                   encrypted.end())
@@ -124,6 +124,8 @@ struct Tampering {
     std::function<void(std::vector<std::uint8_t>&, const std::vector<std::uint8_t>& other)> apply;
     Failure expected;
 };
+
+void PrintTo(const Tampering& tampering, std::ostream* out) { *out << tampering.name; }
 
 void Flip(std::vector<std::uint8_t>& bytes, std::size_t offset) { bytes[offset] ^= 0x04; }
 
