@@ -21,6 +21,11 @@ constexpr LANGID kChinesePrc = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFI
 constexpr std::uint32_t kVersionMs = (TESSAVO_VERSION_MAJOR << 16) | TESSAVO_VERSION_MINOR;
 constexpr std::uint32_t kVersionLs = (TESSAVO_VERSION_PATCH << 16) | TESSAVO_VERSION_BUILD;
 
+std::wstring VersionText(DWORD mostSignificant, DWORD leastSignificant) {
+    return std::to_wstring(HIWORD(mostSignificant)) + L"." + std::to_wstring(LOWORD(mostSignificant)) + L"." +
+           std::to_wstring(HIWORD(leastSignificant)) + L"." + std::to_wstring(LOWORD(leastSignificant));
+}
+
 VersionNode ConsoleVersionBlock() {
     const ResourceModule module(testpaths::kConsoleExe);
     const auto data = module.Find(RT_VERSION, MAKEINTRESOURCEW(VS_VERSION_INFO), kChinesePrc);
@@ -39,6 +44,8 @@ TEST(VersionBlock, FixedFileInfo) {
     EXPECT_EQ(info.dwFileVersionLS, kVersionLs) << "file version, patch and build";
     EXPECT_EQ(info.dwProductVersionMS, kVersionMs) << "product version, major and minor";
     EXPECT_EQ(info.dwProductVersionLS, kVersionLs) << "product version, patch and build";
+    EXPECT_EQ(VersionText(info.dwFileVersionMS, info.dwFileVersionLS), L"1.0.0.1") << "file version as text";
+    EXPECT_EQ(VersionText(info.dwProductVersionMS, info.dwProductVersionLS), L"1.0.0.1") << "product version as text";
     EXPECT_EQ(info.dwFileType, static_cast<DWORD>(VFT_APP)) << "file type";
     EXPECT_EQ(info.dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32)) << "file OS";
     EXPECT_EQ(info.dwFileFlags, 0u) << "file flags";
