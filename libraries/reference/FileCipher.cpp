@@ -66,6 +66,9 @@ void FileCipher::EncryptInPlace(const std::wstring& full) const {
 void FileCipher::DecryptInPlace(const std::wstring& full) const {
     ForFile(full, [&] {
         File source = File::OpenRead(full);
+        // A foreign or forged header is refused before anything is written beside the file.
+        m_cipher.CheckHeader(source);
+        source.Rewind();
         FileStamp stamp = source.Stamp();
         TempFile temp(full);
         m_cipher.Decrypt(source, temp.file());

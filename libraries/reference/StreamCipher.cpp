@@ -79,12 +79,19 @@ FileHeader StreamCipher::ReadHeader(ByteSource& encrypted) const {
     return header;
 }
 
-void StreamCipher::Decrypt(ByteSource& encrypted, ByteSink& plaintext) const {
-    FileHeader header = ReadHeader(encrypted);
+FileKeys StreamCipher::AuthenticatedKeys(const FileHeader& header) const {
     FileKeys keys(m_hmac, m_areaKey, header.salt);
     HmacSha256::Digest expected = m_hmac.Compute(keys.headerKey(), {header.AuthenticatedBytes()});
     if (!HmacSha256::Equal(expected, header.mac))
         throw AreaError(Failure::Damaged, {}, ERROR_INVALID_DATA, L"文件头校验失败");
+    return keys;
+}
+
+void StreamCipher::CheckHeader(ByteSource& encrypted) const { AuthenticatedKeys(ReadHeader(encrypted)); }
+
+void StreamCipher::Decrypt(ByteSource& encrypted, ByteSink& plaintext) const {
+    FileHeader header = ReadHeader(encrypted);
+    FileKeys keys = AuthenticatedKeys(header);
     AesGcm cipher(keys.payloadKey());
     DecryptChunks(header, cipher, encrypted, plaintext);
 }

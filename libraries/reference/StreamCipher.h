@@ -8,6 +8,7 @@
 #include "ByteSink.h"
 #include "ByteSource.h"
 #include "FileHeader.h"
+#include "FileKeys.h"
 #include "HmacSha256.h"
 #include "WipingAllocator.h"
 
@@ -24,11 +25,14 @@ public:
                  std::uint32_t chunkSize = FileHeader::kDefaultChunkSize) const;
     // Writes plaintext only of chunks that authenticated; throws on the first that does not.
     void Decrypt(ByteSource& encrypted, ByteSink& plaintext) const;
+    // Reads and authenticates the header only: a refusal that needs no output at all.
+    void CheckHeader(ByteSource& encrypted) const;
 
     static AesGcm::Nonce ChunkNonce(std::uint64_t index, bool last);
 
 private:
     FileHeader ReadHeader(ByteSource& encrypted) const;
+    FileKeys AuthenticatedKeys(const FileHeader& header) const;
     void DecryptChunks(const FileHeader& header, const AesGcm& cipher, ByteSource& encrypted, ByteSink& plaintext) const;
 
     SecureBytes m_areaKey;

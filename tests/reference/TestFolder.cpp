@@ -42,10 +42,10 @@ void TestFolder::RemoveTree(const std::wstring& path) {
     RemoveDirectoryW(path.c_str());
 }
 
-std::vector<std::wstring> TestFolder::Names() const {
+std::vector<std::wstring> TestFolder::NamesIn(const std::wstring& folder) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((m_path + L"\\*").c_str(), &found);
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
         std::wstring name = found.cFileName;

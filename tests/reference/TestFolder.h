@@ -17,7 +17,8 @@ public:
     const std::wstring& path() const { return m_path; }
     std::wstring operator/(const std::wstring& name) const { return m_path + L"\\" + name; }
     // Names in the folder (one level), for checks that nothing was left behind.
-    std::vector<std::wstring> Names() const;
+    std::vector<std::wstring> Names() const { return NamesIn(m_path); }
+    static std::vector<std::wstring> NamesIn(const std::wstring& folder);
 
     static std::vector<std::uint8_t> ReadAll(const std::wstring& path);
     static void WriteAll(const std::wstring& path, const std::vector<std::uint8_t>& bytes);
