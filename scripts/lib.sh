@@ -5,8 +5,9 @@ set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+BUILD_DIR_I686=${BUILD_DIR_I686:-$BUILD_DIR-i686}
 
-PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb cmake ninja-build googletest
+PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 xvfb cmake ninja-build googletest
   imagemagick x11-apps xdotool fonts-wqy-microhei python3 python3-xlib python3-cryptography)
 
 say() { printf '%s\n' "$*" >&2; }
@@ -31,6 +32,15 @@ build() {
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" >/dev/null
   fi
   cmake --build "$BUILD_DIR" "$@"
+}
+
+# The 32-bit build: built and checked, not run (no 32-bit Wine on these machines).
+build_i686() {
+  if [ ! -f "$BUILD_DIR_I686/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR_I686" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
+      -DTESSAVO_HOST_BUILD_DIR="$BUILD_DIR" >/dev/null
+  fi
+  cmake --build "$BUILD_DIR_I686" "$@"
 }
 
 SESSION_DIR=""

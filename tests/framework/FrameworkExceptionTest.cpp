@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -18,6 +19,9 @@ struct RaisedError {
     BoxIcon icon;
     bool systemModal;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const RaisedError& value, std::ostream* out) { *out << value.name; }
 
 std::wstring SystemMessage(DWORD error) {
     wchar_t text[512] = {};

@@ -11,7 +11,7 @@
 #include "DialogTemplate.h"
 #include "Hex.h"
 #include "ResourceModule.h"
-#include "TestPaths.h"
+#include "ConsoleUnderTest.h"
 #include "res/resource.h"
 
 namespace resource_check {
@@ -26,7 +26,7 @@ std::wstring Lowercase(std::wstring text) {
 }
 
 DialogTemplate ConsoleTemplate() {
-    const ResourceModule module(testpaths::kConsoleExe);
+    const ResourceModule module(ConsoleUnderTest());
     const auto data = module.Find(RT_DIALOG, MAKEINTRESOURCEW(IDD_CONSOLE), kChinesePrc);
     if (!data) throw std::runtime_error("no dialog template IDD_CONSOLE in language 2052");
     return DialogTemplate::Decode(*data);
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(InTemplateOrder, ConsoleControl, ::testing::Range<std::
                          });
 
 TEST(ConsoleDialog, DynamicLayoutIsEmpty) {
-    const ResourceModule module(testpaths::kConsoleExe);
+    const ResourceModule module(ConsoleUnderTest());
     const auto layout = module.Find(L"" RT_DIALOG_LAYOUT_NAME, MAKEINTRESOURCEW(IDD_CONSOLE), kChinesePrc);
     ASSERT_TRUE(layout.has_value()) << "no " RT_DIALOG_LAYOUT_NAME " resource for IDD_CONSOLE in language 2052";
     ASSERT_EQ(layout->size(), 2u) << "layout size in bytes";

@@ -11,7 +11,7 @@
 #include "IconGroup.h"
 #include "IconImage.h"
 #include "ResourceModule.h"
-#include "TestPaths.h"
+#include "ConsoleUnderTest.h"
 #include "res/resource.h"
 
 namespace resource_check {
@@ -31,7 +31,7 @@ IconGroup ConsoleIconGroup(const ResourceModule& module) {
 TEST(ConsoleIcon, GroupHoldsTheThirteenImages) {
     const std::vector<SizeAndDepth> expected{{48, 4}, {32, 4},   {24, 4},  {16, 4},  {48, 8},  {32, 8}, {24, 8},
                                              {16, 8}, {256, 32}, {48, 32}, {32, 32}, {24, 32}, {16, 32}};
-    const ResourceModule module(testpaths::kConsoleExe);
+    const ResourceModule module(ConsoleUnderTest());
     const IconGroup group = ConsoleIconGroup(module);
     EXPECT_EQ(group.reserved, 0) << "group reserved word";
     EXPECT_EQ(group.type, 1) << "group type (1: icon)";
@@ -47,7 +47,7 @@ TEST(ConsoleIcon, GroupHoldsTheThirteenImages) {
 }
 
 TEST(ConsoleIcon, EveryEntryNamesAMatchingImage) {
-    const ResourceModule module(testpaths::kConsoleExe);
+    const ResourceModule module(ConsoleUnderTest());
     const IconGroup group = ConsoleIconGroup(module);
     ASSERT_FALSE(group.entries.empty());
     for (const auto& entry : group.entries) {
@@ -70,7 +70,7 @@ TEST(ConsoleIcon, EveryEntryNamesAMatchingImage) {
 
 // The shell shows a file's first icon group as the file's icon.
 TEST(ConsoleIcon, IsTheFirstIconGroup) {
-    const ResourceModule module(testpaths::kConsoleExe);
+    const ResourceModule module(ConsoleUnderTest());
     const auto groups = module.Names(RT_GROUP_ICON);
     ASSERT_FALSE(groups.empty()) << "the executable has no icon group";
     EXPECT_EQ(groups.front(), ResourceIdText(MAKEINTRESOURCEW(IDR_MAINFRAME))) << "first icon group";

@@ -7,7 +7,7 @@
 
 #include "ManifestXml.h"
 #include "ResourceModule.h"
-#include "TestPaths.h"
+#include "ConsoleUnderTest.h"
 
 namespace resource_check {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 constexpr LANGID kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 
 ManifestXml ConsoleManifest() {
-    const ResourceModule module(testpaths::kConsoleExe);
+    const ResourceModule module(ConsoleUnderTest());
     const auto data = module.Find(RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID, kEnglishUs);
     if (!data) throw std::runtime_error("no manifest 1 in language 1033");
     return ManifestXml(std::string(reinterpret_cast<const char*>(data->data()), data->size()));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ResourceModule.h"
-#include "TestPaths.h"
+#include "ConsoleUnderTest.h"
 
 namespace resource_check {
 namespace {
@@ -20,7 +20,7 @@ std::string Describe(const ResourceKey& key) {
 bool IsManifest(const ResourceKey& key) { return key.type == ResourceIdText(RT_MANIFEST); }
 
 TEST(ResourceLanguages, ManifestIsEnglishAndEverythingElseChinesePrc) {
-    const auto keys = ResourceModule(testpaths::kConsoleExe).All();
+    const auto keys = ResourceModule(ConsoleUnderTest()).All();
     ASSERT_FALSE(keys.empty()) << "the executable has no resources";
     int manifests = 0;
     for (const auto& key : keys) {
@@ -36,7 +36,7 @@ TEST(ResourceLanguages, ManifestIsEnglishAndEverythingElseChinesePrc) {
 }
 
 TEST(ResourceLanguages, NoStringTable) {
-    for (const auto& key : ResourceModule(testpaths::kConsoleExe).All()) {
+    for (const auto& key : ResourceModule(ConsoleUnderTest()).All()) {
         EXPECT_NE(key.type, ResourceIdText(RT_STRING))
             << "string table resource, name " << ::testing::PrintToString(key.name);
     }

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "ResourceModule.h"
-#include "TestPaths.h"
+#include "ConsoleUnderTest.h"
 #include "VersionNode.h"
 #include "res/version.h"
 
@@ -27,7 +27,7 @@ std::wstring VersionText(DWORD mostSignificant, DWORD leastSignificant) {
 }
 
 VersionNode ConsoleVersionBlock() {
-    const ResourceModule module(testpaths::kConsoleExe);
+    const ResourceModule module(ConsoleUnderTest());
     const auto data = module.Find(RT_VERSION, MAKEINTRESOURCEW(VS_VERSION_INFO), kChinesePrc);
     if (!data) throw std::runtime_error("no version block 1 in language 2052");
     return VersionNode::Decode(*data);

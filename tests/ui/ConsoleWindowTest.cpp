@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -123,6 +124,9 @@ struct CloseCase {
     const char* name;
     std::function<void(HWND window)> close;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const CloseCase& value, std::ostream* out) { *out << value.name; }
 
 class ConsoleClosing : public testing::TestWithParam<CloseCase> {};
 

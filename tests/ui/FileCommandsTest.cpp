@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct FileCommand {
     const wchar_t* entryPoint;
     const wchar_t* successText;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const FileCommand& value, std::ostream* out) { *out << value.name; }
 
 const FileCommand kEncrypt{"Encrypt", IDC_ENCRYPT, L"Brimlok_EncFile", L"加密成功"};
 const FileCommand kDecrypt{"Decrypt", IDC_DECRYPT, L"Brimlok_DecFile", L"解密成功"};

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -16,6 +17,9 @@ struct Button {
     int id;
     const char* entryPoint;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const Button& value, std::ostream* out) { *out << value.name; }
 
 class PressWithoutLibrary : public testing::TestWithParam<Button> {};
 

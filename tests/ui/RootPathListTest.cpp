@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -18,6 +19,9 @@ struct ListCase {
     const char* name;
     std::string bytes;  // what the library writes, terminator excluded
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const ListCase& value, std::ostream* out) { *out << value.name; }
 
 // Lines of path-like ASCII text, exactly the given number of bytes.
 std::string ListOfLength(std::size_t length) {

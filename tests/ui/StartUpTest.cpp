@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct StartUpCase {
     std::vector<ExpectedBox> boxes;
     std::wstring status;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const StartUpCase& value, std::ostream* out) { *out << value.name; }
 
 std::wstring Repeated(const std::wstring& piece, std::size_t length) {
     std::wstring text;

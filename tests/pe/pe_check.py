@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Checks the built Windows files without running them: machine type, the
+exact export names of every Brimlok.dll, and that nothing needs a DLL beside
+it (every import is a system DLL). Used for the 32-bit build, which cannot run
+on our machines, and for the 64-bit one alike.
+
+    pe_check.py BUILD_DIR i386|amd64
+"""
+import os
+import struct
+import sys
+import unittest
+
+MACHINES = {"i386": 0x014C, "amd64": 0x8664}
+ENTRY_POINTS = {
+    "Brimlok_CreateSafeBox", "Brimlok_CreateJunction", "Brimlok_EncFile", "Brimlok_DecFile",
+    "Brimlok_CreateVisitJunctionDirectory", "Brimlok_DeleteSafebox", "Brimlok_GetRootPathList",
+}
+SYSTEM_DLLS = {
+    "kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll", "oleaut32.dll", "advapi32.dll",
+    "msvcrt.dll", "bcrypt.dll", "crypt32.dll", "ntdll.dll", "comctl32.dll", "shlwapi.dll", "version.dll",
+}
+
+
+class PeFile:
+    """The few parts of a PE image the checks need."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.data = f.read()
+        pe = struct.unpack_from("<I", self.data, 0x3C)[0]
+        if self.data[pe:pe + 4] != b"PE\0\0":
+            raise ValueError(f"{path}: not a PE file")
+        self.machine, sections, _, _, _, optional_size, self.characteristics = struct.unpack_from(
+            "<HHIIIHH", self.data, pe + 4)
+        optional = pe + 24
+        magic = struct.unpack_from("<H", self.data, optional)[0]
+        directories = optional + (96 if magic == 0x10B else 112)
+        self.directories = [struct.unpack_from("<II", self.data, directories + 8 * i) for i in range(16)]
+        table = optional + optional_size
+        self.sections = [struct.unpack_from("<IIII", self.data, table + 40 * i + 8) for i in range(sections)]
+
+    def offset(self, rva):
+        for virtual_size, address, raw_size, raw in self.sections:
+            if address <= rva < address + max(virtual_size, raw_size):
+                return rva - address + raw
+        raise ValueError(f"RVA {rva:#x} in no section")
+
+    def string(self, rva):
+        start = self.offset(rva)
+        return self.data[start:self.data.index(b"\0", start)].decode("ascii")
+
+    def exports(self):
+        rva, size = self.directories[0]
+        if size == 0:
+            return set()
+        directory = self.offset(rva)
+        names = struct.unpack_from("<I", self.data, directory + 24)[0]
+        table = struct.unpack_from("<I", self.data, directory + 32)[0]
+        return {self.string(struct.unpack_from("<I", self.data, self.offset(table) + 4 * i)[0]) for i in range(names)}
+
+    def imports(self):
+        rva, size = self.directories[1]
+        dlls = []
+        at = self.offset(rva) if size else None
+        while at is not None:
+            name = struct.unpack_from("<I", self.data, at + 12)[0]
+            if name == 0:
+                break
+            dlls.append(self.string(name))
+            at += 20
+        return dlls
+
+
+class BuiltFiles(unittest.TestCase):
+    build = None
+    machine = None
+
+    def load(self, relative):
+        path = os.path.join(self.build, relative)
+        self.assertTrue(os.path.isfile(path), f"not built: {relative}")
+        pe = PeFile(path)
+        self.assertEqual(pe.machine, MACHINES[self.machine], f"{relative}: machine {pe.machine:#x}")
+        foreign = [dll for dll in pe.imports() if dll.lower() not in SYSTEM_DLLS and not dll.lower().startswith("api-ms-")]
+        self.assertEqual(foreign, [], f"{relative} needs DLLs that are not the system's")
+        return pe
+
+    def test_console_is_a_windows_program_needing_no_dll_beside_it(self):
+        pe = self.load("TessavoMFCDemo.exe")
+        self.assertFalse(pe.characteristics & 0x2000, "the console is a DLL")
+
+    def test_every_library_exports_exactly_the_seven_names(self):
+        libraries = {
+            "libraries/stand-in/Brimlok.dll": ENTRY_POINTS,
+            "libraries/stand-in/missing-encfile/Brimlok.dll": ENTRY_POINTS - {"Brimlok_EncFile"},
+            "libraries/reference/Brimlok.dll": ENTRY_POINTS,
+        }
+        for relative, expected in libraries.items():
+            with self.subTest(library=relative):
+                self.assertEqual(self.load(relative).exports(), expected)
+
+    def test_checker_is_built(self):
+        relative = "tools/brimlok-check/brimlok-check.exe"
+        if not os.path.isdir(os.path.join(self.build, "tools/brimlok-check")):
+            self.skipTest("no checker in this build")
+        self.load(relative)
+
+
+if __name__ == "__main__":
+    BuiltFiles.build, BuiltFiles.machine = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
