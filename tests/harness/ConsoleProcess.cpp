@@ -48,7 +48,7 @@ std::vector<std::wstring> SplitTabs(const std::wstring& line) {
 }  // namespace
 
 ConsoleProcess::ConsoleProcess(ConsoleOptions options) : m_options(std::move(options)) {
-    Install();
+    if (m_options.installedFolder.empty()) Install();
     Launch();
 }
 
@@ -95,6 +95,7 @@ void ConsoleProcess::Launch() {
 }
 
 std::wstring ConsoleProcess::ExePath() const {
+    if (!m_options.installedFolder.empty()) return m_options.installedFolder + L"\\TessavoMFCDemo.exe";
     if (m_options.program.empty()) return m_folder.File(L"TessavoMFCDemo.exe");
     return m_folder.File(m_options.program.substr(m_options.program.find_last_of(L"\\/") + 1));
 }

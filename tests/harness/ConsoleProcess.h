@@ -19,6 +19,8 @@ struct ConsoleOptions {
     // The program under test; empty: the console. Its dialog is found by the title.
     std::wstring program;
     std::wstring title = L"Tessavo调试工具";
+    // A folder the program is already installed in: run it there, copy nothing.
+    std::wstring installedFolder;
     // Installed beside the console as Brimlok.dll; empty: no library.
     std::wstring library;
     // The stand-in library's script (see libraries/stand-in), written as UTF-8.
