@@ -1,0 +1,31 @@
+// One run of brimlok-check.exe as a library developer starts it: arguments,
+// a few environment variables of its own, standard output and error caught.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct CheckerResult {
+    DWORD exitCode = STILL_ACTIVE;  // stays so when the run did not end in time
+    std::string output;             // UTF-8, as printed
+    std::string errors;
+};
+
+using Variables = std::vector<std::pair<std::wstring, std::wstring>>;
+
+class CheckerRun {
+public:
+    CheckerRun(std::vector<std::wstring> arguments, Variables variables = {});
+
+    CheckerResult Run() const;
+
+private:
+    std::wstring CommandLine() const;
+    std::vector<wchar_t> Environment() const;
+
+    std::vector<std::wstring> m_arguments;
+    Variables m_variables;
+};

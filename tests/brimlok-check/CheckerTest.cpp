@@ -1,0 +1,272 @@
+// brimlok-check.exe run as a library developer runs it: against the stand-in
+// library in each of its faulty modes, a clean stand-in, the reference
+// library, and with bad arguments.
+#include "CheckerOutput.h"
+#include "CheckerRun.h"
+#include "TestFolder.h"
+
+#include "tools/brimlok-check/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each case of a table is named after its row.
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& testCase) {
+    return testCase.param.name;
+}
+
+constexpr wchar_t kScriptVariable[] = L"BRIMLOK_STANDIN_SCRIPT";
+constexpr wchar_t kLogVariable[] = L"BRIMLOK_STANDIN_LOG";
+constexpr std::array<const char*, 7> kEntryPointOrder{"Brimlok_CreateSafeBox",
+                                                      "Brimlok_CreateJunction",
+                                                      "Brimlok_EncFile",
+                                                      "Brimlok_DecFile",
+                                                      "Brimlok_CreateVisitJunctionDirectory",
+                                                      "Brimlok_GetRootPathList",
+                                                      "Brimlok_DeleteSafebox"};
+
+// "{list}" in a script names a file holding the case's root path list bytes.
+std::wstring WriteScript(const TestFolder& folder, std::string script, std::string_view listBytes) {
+    std::string listPath = text::ToUtf8(folder.Write(L"list.bin", listBytes).wstring());
+    for (std::size_t at; (at = script.find("{list}")) != std::string::npos;) script.replace(at, 6, listPath);
+    return folder.Write(L"script.txt", script).wstring();
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream stream(line);
+    for (std::string field; std::getline(stream, field, '\t');) fields.push_back(field);
+    return fields;
+}
+
+// ---- Faults: each one found, named against its entry point, exit status 1.
+
+struct FaultCase {
+    const char* name;
+    const wchar_t* library;
+    std::string script;
+    std::string listBytes;
+    std::string entryPoint;
+    std::string problem;
+    UINT codePage = 0;  // the ANSI code page the case needs, if it needs one
+};
+
+void PrintTo(const FaultCase& value, std::ostream* out) { *out << value.name; }
+
+class BrimlokCheckFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(BrimlokCheckFault, IsFoundAndNamedAgainstItsEntryPoint) {
+    const FaultCase& fault = GetParam();
+    // A list is invalid only in a code page where some byte sequences are: Wine's
+    // code page follows LC_ALL, which ctest sets for this program.
+    if (fault.codePage != 0) {
+        ASSERT_EQ(GetACP(), fault.codePage);
+    }
+    TestFolder folder;
+    std::wstring script = WriteScript(folder, fault.script, fault.listBytes);
+    CheckerResult result = CheckerRun({fault.library}, {{kScriptVariable, script}}).Run();
+    CheckerOutput output(result.output);
+
+    EXPECT_EQ(result.exitCode, 1u) << result.output << result.errors;
+    std::vector<std::string> problems = output.Problems();
+    ASSERT_FALSE(problems.empty()) << result.output;
+    for (const std::string& problem : problems) {
+        EXPECT_EQ(problem.rfind(fault.entryPoint + ": ", 0), 0u) << "blamed on the wrong entry point: " << problem;
+    }
+    bool named = std::any_of(problems.begin(), problems.end(), [&](const std::string& problem) {
+        return problem.find(fault.problem) != std::string::npos;
+    });
+    EXPECT_TRUE(named) << "no problem says \"" << fault.problem << "\":\n" << result.output;
+    std::vector<std::string> row = output.Row(fault.entryPoint);
+    ASSERT_EQ(row.size(), 4u) << result.output;
+    EXPECT_EQ(row[3], "BROKEN");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIn, BrimlokCheckFault,
+    testing::Values(FaultCase{"Overrun", STAND_IN_DLL, "Brimlok_EncFile overrun 16\n", "", "Brimlok_EncFile",
+                              "wrote past the capacity of 1024 characters"},
+                    FaultCase{"RootPathListOverrun", STAND_IN_DLL, "Brimlok_GetRootPathList overrun 1\n", "",
+                              "Brimlok_GetRootPathList", "wrote past the capacity of 102400 bytes"},
+                    FaultCase{"Unterminated", STAND_IN_DLL, "Brimlok_CreateSafeBox unterminated 加密区未建立\n", "",
+                              "Brimlok_CreateSafeBox",
+                              "failure text not terminated within the capacity of 1024 characters"},
+                    FaultCase{"Crash", STAND_IN_DLL, "Brimlok_DecFile crash\n", "", "Brimlok_DecFile",
+                              "crashed with exception 0xC0000005 (access violation writing address 0x0)"},
+                    // The area creation's refusal is allowed; the junction handing it back is not.
+                    FaultCase{"UntouchedJunctionAfterFailedArea", STAND_IN_DLL,
+                              "Brimlok_CreateSafeBox fail 加密区创建失败\nBrimlok_CreateJunction untouched\n", "",
+                              "Brimlok_CreateJunction", "relies on a cleared buffer"},
+                    FaultCase{"InvalidAnsiRootList", STAND_IN_DLL, "Brimlok_GetRootPathList file {list}\n",
+                              "C:\\Area\r\nD:\\\x81\x20", "Brimlok_GetRootPathList",
+                              "root path list is not valid text in the ANSI code page 936", 936},
+                    FaultCase{"MissingEncFile", STAND_IN_MISSING_ENCFILE_DLL, "", "", "Brimlok_EncFile",
+                              "not exported: GetProcAddress finds no \"Brimlok_EncFile\""}),
+    CaseName<FaultCase>);
+
+// ---- Libraries that keep the contract: exit status 0, every row ok, calls as the console makes them.
+
+struct KeptCase {
+    const char* name;
+    std::string script;
+    std::string listBytes;
+    bool destructive;
+    std::array<const char*, 7> verdicts;  // in the console's order
+};
+
+void PrintTo(const KeptCase& value, std::ostream* out) { *out << value.name; }
+
+class BrimlokCheckKept : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(BrimlokCheckKept, ExitsZeroAndCallsInTheConsolesOrderOnClearedBuffers) {
+    const KeptCase& kept = GetParam();
+    TestFolder folder;
+    std::wstring script = WriteScript(folder, kept.script, kept.listBytes);
+    std::filesystem::path log = folder.Path() / L"calls.log";
+    std::vector<std::wstring> arguments{STAND_IN_DLL};
+    if (kept.destructive) arguments.insert(arguments.begin(), L"--destructive");
+    CheckerResult result = CheckerRun(arguments, {{kScriptVariable, script}, {kLogVariable, log.wstring()}}).Run();
+    CheckerOutput output(result.output);
+
+    EXPECT_EQ(result.exitCode, 0u) << result.output << result.errors;
+    EXPECT_TRUE(output.Problems().empty()) << result.output;
+    for (std::size_t index = 0; index < kEntryPointOrder.size(); ++index) {
+        std::vector<std::string> row = output.Row(kEntryPointOrder[index]);
+        ASSERT_EQ(row.size(), 4u) << result.output;
+        EXPECT_EQ(row[3], kept.verdicts[index]) << kEntryPointOrder[index];
+    }
+
+    // Name, capacity, and whether the buffer arrived cleared: only the second
+    // junction call gets a buffer that still holds a text.
+    std::vector<std::string> expected{"Brimlok_CreateSafeBox\t1024\t1",    "Brimlok_CreateJunction\t1024\t1",
+                                      "Brimlok_CreateJunction\t1024\t0",   "Brimlok_EncFile\t1024\t1",
+                                      "Brimlok_DecFile\t1024\t1",          "Brimlok_CreateVisitJunctionDirectory\t-\t-",
+                                      "Brimlok_GetRootPathList\t102400\t1"};
+    if (kept.destructive) expected.push_back("Brimlok_DeleteSafebox\t1024\t1");
+    std::vector<std::string> calls = ReadLines(log);
+    ASSERT_EQ(calls.size(), expected.size()) << result.output;
+    for (std::size_t index = 0; index < calls.size(); ++index) {
+        std::vector<std::string> fields = Fields(calls[index]);
+        fields.resize(3);
+        EXPECT_EQ(fields[0] + "\t" + fields[1] + "\t" + fields[2], expected[index]);
+    }
+
+    // Encrypt and decrypt work on one file of the checker's own, gone afterwards.
+    std::vector<std::string> encrypt = Fields(calls[3]);
+    std::vector<std::string> decrypt = Fields(calls[4]);
+    ASSERT_EQ(encrypt.size(), 4u);
+    ASSERT_EQ(decrypt.size(), 4u);
+    EXPECT_EQ(encrypt[3], decrypt[3]);
+    std::filesystem::path sample(text::FromUtf8(encrypt[3]));
+    EXPECT_FALSE(std::filesystem::exists(sample.parent_path())) << encrypt[3];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIn, BrimlokCheckKept,
+    testing::Values(
+        KeptCase{"EmptyScript", "", "", false, {"ok", "ok", "ok", "ok", "ok", "ok", "skipped"}},
+        // A text that fills the buffer to its last character is still terminated within it.
+        KeptCase{"Refusals",
+                 "Brimlok_CreateSafeBox fail 加密区已存在\nBrimlok_EncFile fill 1023\nBrimlok_DecFile fail 未加密\n"
+                 "Brimlok_DeleteSafebox fail 仍有加密文件\nBrimlok_GetRootPathList file {list}\n",
+                 "C:\\Area\r\nD:\\Link",
+                 true,
+                 {"ok (refusal)", "ok", "ok (refusal)", "ok (refusal)", "ok", "ok", "ok (refusal)"}}),
+    CaseName<KeptCase>);
+
+TEST(BrimlokCheckReference, KeepsTheContractWithItsOwnArea) {
+#ifndef REFERENCE_DLL
+    GTEST_SKIP() << "this build has no reference library";
+#else
+    TestFolder folder;
+    CheckerResult result =
+        CheckerRun({L"--destructive", REFERENCE_DLL}, {{L"BRIMLOK_AREA_DIR", (folder.Path() / L"area").wstring()},
+                                                       {L"BRIMLOK_JUNCTION_PATH", (folder.Path() / L"link").wstring()}})
+            .Run();
+    CheckerOutput output(result.output);
+    EXPECT_EQ(result.exitCode, 0u) << result.output << result.errors;
+    EXPECT_TRUE(output.Problems().empty()) << result.output;
+    // Under Wine no junction can be made, so that call is refused: a refusal is no breach.
+    for (const char* entryPoint : kEntryPointOrder) {
+        std::vector<std::string> row = output.Row(entryPoint);
+        ASSERT_EQ(row.size(), 4u) << result.output;
+        EXPECT_EQ(row[3].rfind("ok", 0), 0u) << entryPoint << ": " << row[3];
+    }
+#endif
+}
+
+// ---- Usage errors: a clear message on standard error, exit status 2, no table.
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::wstring> arguments;  // "{folder}" stands for the test's folder
+    std::string message;
+};
+
+// A bare 32-bit DLL header: enough for the checker to tell the architecture.
+std::string ThirtyTwoBitDllHeader() {
+    std::string header(0x40, '\0');
+    header[0] = 'M';
+    header[1] = 'Z';
+    header[0x3C] = 0x40;
+    header += std::string("PE\0\0", 4);
+    std::string fileHeader(20, '\0');
+    fileHeader[0] = '\x4C';  // IMAGE_FILE_MACHINE_I386
+    fileHeader[1] = '\x01';
+    fileHeader[18] = '\x02';  // IMAGE_FILE_EXECUTABLE_IMAGE | IMAGE_FILE_32BIT_MACHINE | IMAGE_FILE_DLL
+    fileHeader[19] = '\x21';
+    return header + fileHeader;
+}
+
+void PrintTo(const UsageCase& value, std::ostream* out) { *out << value.name; }
+
+class BrimlokCheckUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(BrimlokCheckUsage, ExitsTwoWithAMessage) {
+    TestFolder folder;
+    folder.Write(L"notes.txt", "not a module\r\n");
+    folder.Write(L"x86.dll", ThirtyTwoBitDllHeader());
+    std::vector<std::wstring> arguments = GetParam().arguments;
+    for (std::wstring& argument : arguments) {
+        if (std::size_t at = argument.find(L"{folder}"); at != std::wstring::npos) {
+            argument.replace(at, 8, folder.Path().wstring());
+        }
+    }
+    CheckerResult result = CheckerRun(arguments).Run();
+    EXPECT_EQ(result.exitCode, 2u) << result.output << result.errors;
+    EXPECT_NE(result.errors.find(GetParam().message), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("usage: brimlok-check [--destructive] <path to Brimlok.dll>"), std::string::npos);
+    EXPECT_EQ(result.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, BrimlokCheckUsage,
+    testing::Values(UsageCase{"NoArguments", {}, "no library to check was given"},
+                    UsageCase{"UnknownOption", {L"--fast", STAND_IN_DLL}, "unknown option \"--fast\""},
+                    UsageCase{"TwoLibraries", {STAND_IN_DLL, STAND_IN_MISSING_ENCFILE_DLL}, "give exactly one library"},
+                    UsageCase{"MissingFile", {L"{folder}\\Brimlok.dll"}, "Brimlok.dll: no such file"},
+                    UsageCase{"Folder", {L"{folder}"}, "is a folder, not a DLL"},
+                    UsageCase{"NotAModule", {L"{folder}\\notes.txt"}, "is not a Windows module (no MZ header)"},
+                    UsageCase{"Program", {BRIMLOK_CHECK_EXE}, "is a program, not a DLL"},
+                    UsageCase{"ThirtyTwoBit", {L"{folder}\\x86.dll"}, "is built for x86 (32-bit)"}),
+    CaseName<UsageCase>);
+
+}  // namespace

@@ -1,0 +1,30 @@
+// How one call in a child ended, in words: returned, crashed (and where it
+// touched memory), hung or ended the process; and which of those break the
+// contract.
+#pragma once
+
+#include "ProbeRunner.h"
+
+#include <string>
+#include <vector>
+
+class CallAssessment {
+public:
+    // `capacity` names the buffer's size in the buffer's own units, for the notes.
+    CallAssessment(const ProbeOutcome& outcome, std::wstring capacity);
+
+    // The call came back, so what it left in the buffer can be judged.
+    bool Returned() const { return m_returned; }
+    const std::wstring& Outcome() const { return m_outcome; }
+    const std::vector<std::wstring>& Breaches() const { return m_breaches; }
+
+private:
+    void AssessEnded(const ProbeOutcome& outcome);
+    void AssessCrash(const CrashRecord& crash, const ProbeReport& report);
+    std::wstring Touched(const CrashRecord& crash, const ProbeReport& report) const;
+
+    std::wstring m_capacity;
+    bool m_returned = false;
+    std::wstring m_outcome;
+    std::vector<std::wstring> m_breaches;
+};

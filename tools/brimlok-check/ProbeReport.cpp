@@ -1,0 +1,96 @@
+#include "ProbeReport.h"
+
+#include "Text.h"
+
+#include <charconv>
+
+namespace {
+
+template <class Number>
+std::optional<Number> NumberOf(std::string_view text, int base = 10) {
+    Number value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Splits off the first space-separated word.
+std::string_view NextWord(std::string_view& rest) {
+    std::size_t space = rest.find(' ');
+    std::string_view word = rest.substr(0, space);
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    return word;
+}
+
+std::optional<ProbePhase> PhaseNamed(std::string_view name) {
+    if (name == "load") return ProbePhase::Load;
+    if (name == "call") return ProbePhase::Call;
+    if (name == "unload") return ProbePhase::Unload;
+    return std::nullopt;
+}
+
+std::optional<CrashRecord> CrashOf(std::string_view rest, ProbePhase phase) {
+    auto code = NumberOf<unsigned long>(NextWord(rest), 16);
+    auto access = NumberOf<std::uint64_t>(NextWord(rest));
+    auto address = NumberOf<std::uint64_t>(NextWord(rest), 16);
+    if (!code || !access || !address) return std::nullopt;
+    return CrashRecord{static_cast<DWORD>(*code), *access, *address, phase};
+}
+
+std::optional<BufferLayout> LayoutOf(std::string_view rest) {
+    auto start = NumberOf<std::uint64_t>(NextWord(rest), 16);
+    auto bytes = NumberOf<std::size_t>(NextWord(rest));
+    if (!start || !bytes) return std::nullopt;
+    return BufferLayout{*start, *bytes};
+}
+
+void ParseStateLine(ProbeReport& report, std::string_view key, std::string_view rest) {
+    if (key == "missing") {
+        report.entryPointMissing = true;
+    } else if (key == "layout") {
+        report.layout = LayoutOf(rest);
+    } else if (key == "returned") {
+        report.returned = true;
+    } else if (key == "sentinel") {
+        std::string_view state = NextWord(rest);
+        if (state == "damaged") report.sentinelDamage = NumberOf<std::size_t>(rest).value_or(1);
+    } else if (key == "buffer") {
+        report.buffer = text::FromHex(rest).value_or(std::vector<std::uint8_t>());
+    } else if (key == "visit-folder") {
+        report.visitFolderPresent = rest == "present";
+    } else if (key == "error") {
+        report.childError = text::FromUtf8(rest);
+    }
+}
+
+void ParseLine(ProbeReport& report, std::string_view key, std::string_view rest) {
+    if (key == "phase") {
+        if (auto named = PhaseNamed(rest)) report.phase = *named;
+    } else if (key == "load-error") {
+        report.loadError = NumberOf<DWORD>(rest);
+    } else if (key == "acp") {
+        report.codePage = NumberOf<UINT>(rest);
+    } else if (key == "export") {
+        std::string_view name = NextWord(rest);
+        report.exports[std::string(name)] = rest == "1";
+    } else if (key == "crash") {
+        // The phase it interrupted is the last one announced before it.
+        report.crash = CrashOf(rest, report.phase);
+    } else {
+        ParseStateLine(report, key, rest);
+    }
+}
+
+}  // namespace
+
+ProbeReport ProbeReport::Parse(std::string_view text) {
+    ProbeReport report;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        std::string_view key = NextWord(line);
+        ParseLine(report, key, line);
+    }
+    return report;
+}

@@ -1,0 +1,27 @@
+// What the root path list buffer holds after a call that returned: a text in
+// the ANSI code page, terminated within the capacity.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class RootPathListAssessment {
+public:
+    RootPathListAssessment(const std::vector<std::uint8_t>& buffer, UINT codePage);
+
+    bool Terminated() const { return m_terminated; }
+    bool Valid() const { return m_valid; }
+    // For the table: the list as the code page reads it, quoted and cut, and its length.
+    std::wstring Summary() const;
+    std::vector<std::wstring> Breaches() const;
+
+private:
+    std::size_t m_capacity = 0;
+    UINT m_codePage = 0;
+    std::string m_text;
+    bool m_terminated = false;
+    bool m_valid = false;
+};

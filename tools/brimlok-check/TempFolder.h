@@ -1,0 +1,17 @@
+// A new folder under the user's temporary folder, removed with everything in it.
+#pragma once
+
+#include <filesystem>
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
