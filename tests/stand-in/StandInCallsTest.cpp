@@ -1,9 +1,11 @@
 // The stand-in's script actions, its call log and its exports, called in-process.
 #include "StandInLibrary.h"
+#include "Text.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -19,12 +21,6 @@ namespace {
 // use, then 4 it must leave alone.
 constexpr std::int32_t kCapacity = 8;
 constexpr std::size_t kGuard = 4;
-
-// Script lines are UTF-8.
-std::string Utf8(const std::filesystem::path& path) {
-    std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 using ErrorTextCall = std::function<void(const StandInLibrary&, wchar_t*, std::int32_t)>;
 
@@ -77,7 +73,7 @@ TEST(StandInErrorText, EachActionWritesWhatItSaysAndNoMore) {
     for (const ErrorTextEntryPoint& entryPoint : ErrorTextEntryPoints()) {
         for (const ErrorTextCase& testCase : cases) {
             SCOPED_TRACE(std::string(entryPoint.name) + " " + testCase.action);
-            TempFolder folder;
+            TempDir folder;
             StandInLibrary library(folder, std::string(entryPoint.name) + " " + testCase.action + "\n");
             EXPECT_EQ(AfterCall(entryPoint, library), testCase.expected);
         }
@@ -85,7 +81,7 @@ TEST(StandInErrorText, EachActionWritesWhatItSaysAndNoMore) {
 }
 
 TEST(StandInErrorText, FillOfCapacityLessOneFillsTheConsoleBufferToTheEnd) {
-    TempFolder folder;
+    TempDir folder;
     StandInLibrary library(folder, "Brimlok_DeleteSafebox fill 1023\n");
     std::wstring buffer(brimlok::kErrorTextCapacity, L'#');
     STAND_IN_ENTRY(library, Brimlok_DeleteSafebox)(buffer.data(), brimlok::kErrorTextCapacity);
@@ -106,7 +102,7 @@ TEST(StandInErrorText, WithoutScriptEverythingBehavesAsEmpty) {
     for (const NoScriptCase& testCase : cases) {
         for (const ErrorTextEntryPoint& entryPoint : ErrorTextEntryPoints()) {
             SCOPED_TRACE(std::string(testCase.name) + ", " + entryPoint.name);
-            TempFolder folder;
+            TempDir folder;
             StandInLibrary library(folder, testCase.script);
             EXPECT_EQ(AfterCall(entryPoint, library), L"\0#######" L"####"sv);
         }
@@ -114,14 +110,14 @@ TEST(StandInErrorText, WithoutScriptEverythingBehavesAsEmpty) {
 }
 
 TEST(StandInErrorText, ScriptVariableNamingAMissingFileBehavesAsEmpty) {
-    TempFolder folder;
+    TempDir folder;
     StandInLibrary library(folder, std::nullopt);
-    SetEnvironmentVariableW(kScriptVariable, (folder.Path() / L"none.txt").c_str());
+    SetEnvironmentVariableW(kScriptVariable, folder.File(L"none.txt").c_str());
     EXPECT_EQ(AfterCall(ErrorTextEntryPoints().front(), library), L"\0#######" L"####"sv);
 }
 
 TEST(StandInScript, LinesOfOneEntryPointAreUsedInOrderAndTheLastRepeats) {
-    TempFolder folder;
+    TempDir folder;
     // A byte order mark and CRLF, as a Windows editor saves it; other entry points' lines interleaved.
     StandInLibrary library(folder,
                            "\xEF\xBB\xBF# sequence\r\n"
@@ -157,7 +153,7 @@ TEST(StandInScript, ABadLineMakesEveryCallReportIt) {
     };
     for (const std::string& badLine : badLines) {
         SCOPED_TRACE(badLine);
-        TempFolder folder;
+        TempDir folder;
         StandInLibrary library(folder, "Brimlok_DeleteSafebox fail first\n" + badLine + "\n");
         std::wstring buffer(200, L'#');
         STAND_IN_ENTRY(library, Brimlok_DeleteSafebox)(buffer.data(), 200);
@@ -176,7 +172,7 @@ TEST(StandInRootPathList, ActionsWriteWhatTheySayAndNoMore) {
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.line);
-        TempFolder folder;
+        TempDir folder;
         StandInLibrary library(folder, std::string(testCase.line) + "\n");
         std::string buffer(kCapacity + kGuard, '#');
         STAND_IN_ENTRY(library, Brimlok_GetRootPathList)(buffer.data(), kCapacity);
@@ -200,9 +196,9 @@ TEST(StandInRootPathList, FileActionCopiesAtMostCapacityBytesAndTerminatesWhenTh
         // Bytes 1 to 254, beyond ASCII too: copied raw, never mistaken for a terminator or the fill.
         std::string content(testCase.fileSize, '\0');
         for (std::size_t index = 0; index < content.size(); ++index) content[index] = static_cast<char>(1 + index % 254);
-        TempFolder folder;
-        std::filesystem::path list = folder.Write(L"根目录列表.bin", content);
-        StandInLibrary library(folder, "Brimlok_GetRootPathList file " + Utf8(list) + "\n");
+        TempDir folder;
+        std::wstring list = folder.Write(L"根目录列表.bin", content);
+        StandInLibrary library(folder, "Brimlok_GetRootPathList file " + ToUtf8(list) + "\n");
         auto capacity = static_cast<std::size_t>(testCase.capacity);
         std::string buffer(capacity + kGuard, kUntouched);
         STAND_IN_ENTRY(library, Brimlok_GetRootPathList)(buffer.data(), testCase.capacity);
@@ -216,8 +212,8 @@ TEST(StandInRootPathList, FileActionCopiesAtMostCapacityBytesAndTerminatesWhenTh
 }
 
 TEST(StandInRootPathList, FileActionOnAMissingFileSaysSo) {
-    TempFolder folder;
-    StandInLibrary library(folder, "Brimlok_GetRootPathList file " + Utf8(folder.Path() / L"none.bin") + "\n");
+    TempDir folder;
+    StandInLibrary library(folder, "Brimlok_GetRootPathList file " + ToUtf8(folder.File(L"none.bin")) + "\n");
     std::string buffer(200, '#');
     STAND_IN_ENTRY(library, Brimlok_GetRootPathList)(buffer.data(), 200);
     EXPECT_EQ(buffer.substr(0, 28), "BrimlokStandIn: cannot read ");
@@ -225,10 +221,10 @@ TEST(StandInRootPathList, FileActionOnAMissingFileSaysSo) {
 }
 
 TEST(StandInVisitDirectory, MkdirCreatesTheDirectoryAndEmptyDoesNothing) {
-    TempFolder folder;
-    std::filesystem::path visit = folder.Path() / L"访客 目录";
+    TempDir folder;
+    std::wstring visit = folder.File(L"访客 目录");
     StandInLibrary library(folder, "Brimlok_CreateVisitJunctionDirectory empty\n"
-                                   "Brimlok_CreateVisitJunctionDirectory mkdir " + Utf8(visit) + "\n");
+                                   "Brimlok_CreateVisitJunctionDirectory mkdir " + ToUtf8(visit) + "\n");
     auto createVisitDirectory = STAND_IN_ENTRY(library, Brimlok_CreateVisitJunctionDirectory);
     createVisitDirectory();
     EXPECT_FALSE(std::filesystem::exists(visit));
@@ -237,7 +233,7 @@ TEST(StandInVisitDirectory, MkdirCreatesTheDirectoryAndEmptyDoesNothing) {
 }
 
 TEST(StandInLog, EveryCallAppendsOneLineWithWhatItWasHanded) {
-    TempFolder folder;
+    TempDir folder;
     // The failure written by the first call must not change what its own line says.
     StandInLibrary library(folder, "Brimlok_CreateSafeBox fail area\n");
     std::wstring zeroed(kCapacity, L'\0');
@@ -273,7 +269,7 @@ TEST(StandInExports, EachBuildExportsItsEntryPointsByExactName) {
         "Brimlok_CreateSafeBox", "Brimlok_CreateJunction", "Brimlok_EncFile", "Brimlok_DecFile",
         "Brimlok_CreateVisitJunctionDirectory", "Brimlok_DeleteSafebox", "Brimlok_GetRootPathList",
     };
-    TempFolder folder;
+    TempDir folder;
     const struct {
         const wchar_t* dll;
         const char* missing;

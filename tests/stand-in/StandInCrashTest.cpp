@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -71,9 +72,9 @@ TEST(StandInCrash, LogsTheCallThenDiesOfAnAccessViolation) {
                                        "Brimlok_CreateVisitJunctionDirectory"};
     for (const char* entryPoint : entryPoints) {
         SCOPED_TRACE(entryPoint);
-        TempFolder folder;
-        std::wstring script = folder.Write(L"script.txt", std::string(entryPoint) + " crash\n").wstring();
-        std::wstring log = (folder.Path() / L"calls.log").wstring();
+        TempDir folder;
+        std::wstring script = folder.Write(L"script.txt", std::string(entryPoint) + " crash\n");
+        std::wstring log = folder.File(L"calls.log");
         std::string name(entryPoint);
         SetEnvironmentVariableW(kScriptVariable, script.c_str());
         SetEnvironmentVariableW(kLogVariable, log.c_str());

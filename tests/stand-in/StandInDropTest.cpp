@@ -74,7 +74,7 @@ protected:
 
     LRESULT HeldDrops() const { return SendMessageW(helper, kCountHeldDrops, 0, 0); }
 
-    TempFolder folder;
+    TempDir folder;
     std::optional<StandInLibrary> library;
     wchar_t errorText[brimlok::kErrorTextCapacity] = {};
     HWND helper = nullptr;
@@ -82,7 +82,7 @@ protected:
 };
 
 TEST(StandInDropHelper, ExistsFromTheFirstCallUntilTheLibraryIsUnloaded) {
-    TempFolder folder;
+    TempDir folder;
     {
         StandInLibrary library(folder, std::nullopt);
         EXPECT_TRUE(HelperWindows().empty());

@@ -2,6 +2,7 @@
 
 #include "TestPaths.h"
 
+#include <filesystem>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -17,10 +18,10 @@ std::wstring WithBackslashes(std::wstring path) {
 
 }  // namespace
 
-StandInLibrary::StandInLibrary(const TempFolder& folder, std::optional<std::string> script, const wchar_t* dll)
-    : m_logPath((folder.Path() / L"calls.log").wstring()) {
+StandInLibrary::StandInLibrary(const TempDir& folder, std::optional<std::string> script, const wchar_t* dll)
+    : m_logPath(folder.File(L"calls.log")) {
     if (script) {
-        std::wstring scriptPath = folder.Write(L"script.txt", *script).wstring();
+        std::wstring scriptPath = folder.Write(L"script.txt", *script);
         SetEnvironmentVariableW(kScriptVariable, scriptPath.c_str());
     } else {
         SetEnvironmentVariableW(kScriptVariable, nullptr);

@@ -3,7 +3,7 @@
 // ends its state, so every object starts from a script read anew.
 #pragma once
 
-#include "TempFolder.h"
+#include "TempDir.h"
 #include "framework/UniqueHandle.h"
 #include "library/Brimlok.h"
 
@@ -19,7 +19,7 @@
 class StandInLibrary {
 public:
     // No script: the script variable stays unset. A dll other than the stand-in's own may be named.
-    StandInLibrary(const TempFolder& folder, std::optional<std::string> script, const wchar_t* dll = nullptr);
+    StandInLibrary(const TempDir& folder, std::optional<std::string> script, const wchar_t* dll = nullptr);
     ~StandInLibrary();
     StandInLibrary(const StandInLibrary&) = delete;
     StandInLibrary& operator=(const StandInLibrary&) = delete;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,7 +11,7 @@
 TempDir::TempDir() {
     wchar_t base[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, base);
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     for (;;) {
         std::wstring candidate = std::wstring(base) + L"tessavo-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                                  std::to_wstring(++counter);
@@ -25,6 +26,11 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+std::wstring TempDir::Write(const std::wstring& name, std::string_view bytes) const {
+    WriteFileBytes(File(name), std::string(bytes));
+    return File(name);
 }
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {

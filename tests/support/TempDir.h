@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class TempDir {
 public:
@@ -12,6 +13,8 @@ public:
 
     const std::wstring& Path() const { return m_path; }
     std::wstring File(const std::wstring& name) const { return m_path + L"\\" + name; }
+    // Writes the bytes as they are (no newline translation); the file's path.
+    std::wstring Write(const std::wstring& name, std::string_view bytes) const;
 
 private:
     std::wstring m_path;
