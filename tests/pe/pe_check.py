@@ -99,11 +99,9 @@ class BuiltFiles(unittest.TestCase):
             with self.subTest(library=relative):
                 self.assertEqual(self.load(relative).exports(), expected)
 
-    def test_checker_is_built(self):
-        relative = "tools/brimlok-check/brimlok-check.exe"
-        if not os.path.isdir(os.path.join(self.build, "tools/brimlok-check")):
-            self.skipTest("no checker in this build")
-        self.load(relative)
+    def test_checker_is_a_program_needing_no_dll_beside_it(self):
+        pe = self.load("tools/brimlok-check/brimlok-check.exe")
+        self.assertFalse(pe.characteristics & 0x2000, "the checker is a DLL")
 
 
 if __name__ == "__main__":
