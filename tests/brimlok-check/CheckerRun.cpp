@@ -1,10 +1,11 @@
 #include "CheckerRun.h"
 
-#include "TestFolder.h"
+#include "TempDir.h"
 
 #include "framework/UniqueHandle.h"
 #include "tools/brimlok-check/Text.h"
 
+#include <filesystem>
 #include <algorithm>
 #include <cwctype>
 #include <fstream>
@@ -67,9 +68,9 @@ std::vector<wchar_t> CheckerRun::Environment() const {
 }
 
 CheckerResult CheckerRun::Run() const {
-    TestFolder folder;
-    std::filesystem::path outputPath = folder.Path() / L"stdout.txt";
-    std::filesystem::path errorsPath = folder.Path() / L"stderr.txt";
+    TempDir folder;
+    std::filesystem::path outputPath = folder.File(L"stdout.txt");
+    std::filesystem::path errorsPath = folder.File(L"stderr.txt");
     CheckerResult result;
     {
         UniqueKernelHandle output = InheritableFile(outputPath);

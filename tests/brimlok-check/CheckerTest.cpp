@@ -3,7 +3,7 @@
 // library, and with bad arguments.
 #include "CheckerOutput.h"
 #include "CheckerRun.h"
-#include "TestFolder.h"
+#include "TempDir.h"
 
 #include "tools/brimlok-check/Text.h"
 
@@ -37,10 +37,10 @@ constexpr std::array<const char*, 7> kEntryPointOrder{"Brimlok_CreateSafeBox",
                                                       "Brimlok_DeleteSafebox"};
 
 // "{list}" in a script names a file holding the case's root path list bytes.
-std::wstring WriteScript(const TestFolder& folder, std::string script, std::string_view listBytes) {
-    std::string listPath = text::ToUtf8(folder.Write(L"list.bin", listBytes).wstring());
+std::wstring WriteScript(const TempDir& folder, std::string script, std::string_view listBytes) {
+    std::string listPath = text::ToUtf8(folder.Write(L"list.bin", listBytes));
     for (std::size_t at; (at = script.find("{list}")) != std::string::npos;) script.replace(at, 6, listPath);
-    return folder.Write(L"script.txt", script).wstring();
+    return folder.Write(L"script.txt", script);
 }
 
 std::vector<std::string> ReadLines(const std::filesystem::path& path) {
@@ -80,7 +80,7 @@ TEST_P(BrimlokCheckFault, IsFoundAndNamedAgainstItsEntryPoint) {
     if (fault.codePage != 0) {
         ASSERT_EQ(GetACP(), fault.codePage);
     }
-    TestFolder folder;
+    TempDir folder;
     std::wstring script = WriteScript(folder, fault.script, fault.listBytes);
     CheckerResult result = CheckerRun({fault.library}, {{kScriptVariable, script}}).Run();
     CheckerOutput output(result.output);
@@ -138,9 +138,9 @@ class BrimlokCheckKept : public testing::TestWithParam<KeptCase> {};
 
 TEST_P(BrimlokCheckKept, ExitsZeroAndCallsInTheConsolesOrderOnClearedBuffers) {
     const KeptCase& kept = GetParam();
-    TestFolder folder;
+    TempDir folder;
     std::wstring script = WriteScript(folder, kept.script, kept.listBytes);
-    std::filesystem::path log = folder.Path() / L"calls.log";
+    std::filesystem::path log = folder.File(L"calls.log");
     std::vector<std::wstring> arguments{STAND_IN_DLL};
     if (kept.destructive) arguments.insert(arguments.begin(), L"--destructive");
     CheckerResult result = CheckerRun(arguments, {{kScriptVariable, script}, {kLogVariable, log.wstring()}}).Run();
@@ -196,10 +196,10 @@ TEST(BrimlokCheckReference, KeepsTheContractWithItsOwnArea) {
 #ifndef REFERENCE_DLL
     GTEST_SKIP() << "this build has no reference library";
 #else
-    TestFolder folder;
+    TempDir folder;
     CheckerResult result =
-        CheckerRun({L"--destructive", REFERENCE_DLL}, {{L"BRIMLOK_AREA_DIR", (folder.Path() / L"area").wstring()},
-                                                       {L"BRIMLOK_JUNCTION_PATH", (folder.Path() / L"link").wstring()}})
+        CheckerRun({L"--destructive", REFERENCE_DLL}, {{L"BRIMLOK_AREA_DIR", folder.File(L"area")},
+                                                       {L"BRIMLOK_JUNCTION_PATH", folder.File(L"link")}})
             .Run();
     CheckerOutput output(result.output);
     EXPECT_EQ(result.exitCode, 0u) << result.output << result.errors;
@@ -241,13 +241,13 @@ void PrintTo(const UsageCase& value, std::ostream* out) { *out << value.name; }
 class BrimlokCheckUsage : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(BrimlokCheckUsage, ExitsTwoWithAMessage) {
-    TestFolder folder;
+    TempDir folder;
     folder.Write(L"notes.txt", "not a module\r\n");
     folder.Write(L"x86.dll", ThirtyTwoBitDllHeader());
     std::vector<std::wstring> arguments = GetParam().arguments;
     for (std::wstring& argument : arguments) {
         if (std::size_t at = argument.find(L"{folder}"); at != std::wstring::npos) {
-            argument.replace(at, 8, folder.Path().wstring());
+            argument.replace(at, 8, folder.Path());
         }
     }
     CheckerResult result = CheckerRun(arguments).Run();
