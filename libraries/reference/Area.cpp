@@ -104,7 +104,9 @@ bool Area::LinkPointsHere() const {
 }
 
 void Area::CreateLink() const {
-    Load();
+    // The link needs only the folder; the metadata was checked by the area's creation,
+    // and unsealing the key again would slow every start of the console.
+    if (!MetadataExists()) throw AreaError(Failure::NoArea, m_settings.folder(), GetLastError());
     const std::wstring& link = m_settings.linkPath();
     if (LinkPointsHere()) return;
     if (std::optional<std::wstring> other = Junction::TargetOf(link))
