@@ -121,6 +121,8 @@ protected:
     State Check(int point) const {
         EXPECT_EQ(TestFolder::NamesIn(workFolder()), std::vector<std::wstring>{L"big.bin"})
             << "a temporary file stayed after point " << point;
+        EXPECT_EQ(TestFolder::NamesIn(areaFolder()), std::vector<std::wstring>{L"area.brimlok"})
+            << "a temporary metadata file stayed after point " << point;
         reflib::AreaMetadata metadata = reflib::Area(reflib::AreaSettings::FromEnvironment()).Load();
         ComparingSink asOriginal(m_original);
         CopyTo(target(), asOriginal);
