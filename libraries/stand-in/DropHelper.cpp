@@ -64,7 +64,10 @@ DropHelper::DropHelper(HINSTANCE module) : m_module(module) {
     windowClass.hInstance = m_module;
     windowClass.lpszClassName = kClassName;
     m_class = RegisterClassExW(&windowClass);
-    m_window.reset(CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, m_module, this));
+    // A hidden top-level window, not a message-only one: a test finds it among
+    // the console process's own windows, which no other process's windows can disturb.
+    m_window.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, m_module,
+                                   this));
 }
 
 DropHelper::~DropHelper() {

@@ -1,4 +1,4 @@
-// A message-only window inside the console's process that turns a test's
+// A hidden window inside the console's process that turns a test's
 // WM_COPYDATA into a real WM_DROPFILES: a drop block made in another process
 // would crash the receiver, one made here is what the shell would post.
 #pragma once

@@ -192,11 +192,8 @@ bool ConsoleProcess::WaitForCalls(std::size_t count) {
 }
 
 HWND ConsoleProcess::FindHelper() const {
-    for (HWND helper = FindWindowExW(HWND_MESSAGE, nullptr, L"BrimlokStandInDropper", nullptr); helper != nullptr;
-         helper = FindWindowExW(HWND_MESSAGE, helper, L"BrimlokStandInDropper", nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(helper, &owner);
-        if (owner == m_processId) return helper;
+    for (HWND window : TopLevelWindows(m_processId)) {
+        if (ClassName(window) == L"BrimlokStandInDropper") return window;
     }
     return nullptr;
 }

@@ -1,4 +1,4 @@
-// The drop helper: a message-only window the stand-in makes on the first call,
+// The drop helper: a hidden window the stand-in makes on the first call,
 // which posts a real WM_DROPFILES for a test and counts the blocks not yet freed.
 #include "StandInLibrary.h"
 
@@ -19,11 +19,18 @@ using UniqueWindow = UniqueHandle<HWND, &DestroyWindow>;
 // The helpers of this process, as a test in another process would find the console's.
 std::vector<HWND> HelperWindows() {
     std::vector<HWND> found;
-    for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, kHelperClass, nullptr)) != nullptr;) {
-        DWORD processId = 0;
-        GetWindowThreadProcessId(window, &processId);
-        if (processId == GetCurrentProcessId()) found.push_back(window);
-    }
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            DWORD processId = 0;
+            GetWindowThreadProcessId(window, &processId);
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (processId == GetCurrentProcessId() && wcscmp(name, kHelperClass) == 0) {
+                reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
