@@ -24,6 +24,18 @@ void ForFile(const std::wstring& full, Action action) {
     }
 }
 
+// From the start of the source: the result goes to a temporary file beside it,
+// which replaces it, with the original's times and attributes, only when complete.
+template <class Transform>
+void RewriteInPlace(const std::wstring& full, File& source, Transform transform) {
+    source.Rewind();
+    FileStamp stamp = source.Stamp();
+    TempFile temp(full);
+    transform(source, temp.file());
+    source.Close();
+    temp.ReplaceTarget(stamp);
+}
+
 }  // namespace
 
 FileCipher::FileCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId) : m_cipher(areaKey, areaId) {}
@@ -54,12 +66,7 @@ void FileCipher::EncryptInPlace(const std::wstring& full) const {
         std::size_t count = source.Read(magic);
         if (FileHeader::StartsWithMagic(std::span<const std::uint8_t>(magic.data(), count)))
             throw AreaError(Failure::AlreadyEncrypted, full);
-        source.Rewind();
-        FileStamp stamp = source.Stamp();
-        TempFile temp(full);
-        m_cipher.Encrypt(source, temp.file());
-        source.Close();
-        temp.ReplaceTarget(stamp);
+        RewriteInPlace(full, source, [&](auto& plaintext, auto& encrypted) { m_cipher.Encrypt(plaintext, encrypted); });
     });
 }
 
@@ -68,12 +75,7 @@ void FileCipher::DecryptInPlace(const std::wstring& full) const {
         File source = File::OpenRead(full);
         // A foreign or forged header is refused before anything is written beside the file.
         m_cipher.CheckHeader(source);
-        source.Rewind();
-        FileStamp stamp = source.Stamp();
-        TempFile temp(full);
-        m_cipher.Decrypt(source, temp.file());
-        source.Close();
-        temp.ReplaceTarget(stamp);
+        RewriteInPlace(full, source, [&](auto& encrypted, auto& plaintext) { m_cipher.Decrypt(encrypted, plaintext); });
     });
 }
 
