@@ -72,16 +72,16 @@ void CWinApp::Initialize(HINSTANCE instance) {
     if (dot == std::wstring::npos || dot < nameStart) dot = path.size();
     m_pszExeName = path.substr(nameStart, dot - nameStart);
     if (m_pszAppName.empty()) m_pszAppName = m_pszExeName;
-    m_pszHelpFilePath = path.substr(0, dot) + L".HLP";
+    // Help file and satellite libraries are named after the executable, beside it.
+    m_executableStem = path.substr(0, dot);
+    m_pszHelpFilePath = m_executableStem + L".HLP";
 }
 
 HMODULE CWinApp::LoadSatellite() const {
-    std::wstring path = ModulePath(m_hInstance);
-    std::wstring stem = path.substr(0, path.find_last_of(L"\\/") + 1) + m_pszExeName;
     for (LANGID language : PreferredUiLanguages()) {
         std::wstring abbreviation = LanguageAbbreviation(language);
         if (abbreviation.empty()) continue;
-        std::wstring candidate = stem + abbreviation + L"LOC.dll";
+        std::wstring candidate = m_executableStem + abbreviation + L"LOC.dll";
         // As data only: a satellite holds resources, never code that runs.
         HMODULE satellite = LoadLibraryExW(candidate.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         if (satellite != nullptr) return satellite;

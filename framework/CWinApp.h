@@ -44,6 +44,7 @@ public:
     std::unique_ptr<CMFCVisualManager> m_visualManager;
 
 private:
+    std::wstring m_executableStem;  // the executable's path without its extension
     UniqueModule m_satellite;
     HMODULE LoadSatellite() const;
 };
