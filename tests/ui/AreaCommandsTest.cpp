@@ -76,10 +76,11 @@ public:
         std::wstring command = L"\"" + handler + L"\" \"%1\"";
         RegSetValueExW(m_command, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                        static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
-        // With a DDE conversation configured the shell talks to a file manager instead of starting one.
+        // With a DDE conversation configured the shell talks to a file manager instead of
+        // starting one. Removed for good: the prefix is this test run's own.
         HKEY open = nullptr;
         RegOpenKeyExW(HKEY_LOCAL_MACHINE, kOpen, 0, KEY_ALL_ACCESS, &open);
-        m_hadDde = RegDeleteTreeW(open, L"ddeexec") == ERROR_SUCCESS;
+        RegDeleteTreeW(open, L"ddeexec");
         RegCloseKey(open);
     }
     ~ShellFolderAssociation() {
@@ -95,7 +96,6 @@ private:
     static constexpr wchar_t kCommand[] = L"Software\\Classes\\Folder\\shell\\open\\command";
     HKEY m_command = nullptr;
     std::wstring m_savedCommand;
-    bool m_hadDde = false;
 
     static std::wstring Value(HKEY key) {
         wchar_t value[1024] = {};
