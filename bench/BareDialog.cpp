@@ -1,10 +1,17 @@
 // A bare Win32 dialog program: the start-up time every dialog program pays.
+// With /box it shows one message box while it initialises, as the console does
+// when a start-up call fails.
 #include <windows.h>
+
+#include <cwchar>
 
 namespace {
 
-INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) return TRUE;
+INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        if (lParam != 0) MessageBoxW(dialog, L"Bare dialog start-up failure", L"Bare dialog", MB_OK | MB_ICONEXCLAMATION);
+        return TRUE;
+    }
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
         EndDialog(dialog, 0);
         return TRUE;
@@ -14,6 +21,7 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    return static_cast<int>(DialogBoxParamW(instance, MAKEINTRESOURCEW(1), nullptr, DialogProcedure, 0));
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+    LPARAM box = std::wcsstr(commandLine, L"/box") != nullptr ? 1 : 0;
+    return static_cast<int>(DialogBoxParamW(instance, MAKEINTRESOURCEW(1), nullptr, DialogProcedure, box));
 }

@@ -166,10 +166,10 @@ void CloseAll(HANDLE process, DWORD processId) {
     if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
 }
 
-double TimeUntil(const std::wstring& exe, const std::function<bool(DWORD)>& shown) {
+double TimeUntil(const std::wstring& exe, const std::function<bool(DWORD)>& shown, const std::wstring& arguments = {}) {
     std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/"));
     double start = Seconds();
-    UniqueKernelHandle process = Start(L"\"" + exe + L"\"", folder.c_str());
+    UniqueKernelHandle process = Start(L"\"" + exe + L"\"" + arguments, folder.c_str());
     DWORD processId = GetProcessId(process.get());
     double deadline = start + 30, end = 0;
     while ((end = Seconds()) < deadline && !shown(processId)) Sleep(1);
@@ -183,13 +183,30 @@ std::uint64_t FileSize(const std::wstring& path) {
     return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
+// The least an in-place rewrite that survives a crash can cost: the same bytes to a
+// temporary file beside the original, flushed, then moved over it, with no cipher.
+void DurableRewrite(const std::wstring& path) {
+    std::wstring temp = path + L".rewrite";
+    {
+        UniqueKernelHandle in(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        UniqueKernelHandle out(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        std::vector<std::uint8_t> chunk(64 * 1024);
+        DWORD got = 0, written = 0;
+        while (ReadFile(in.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) && got != 0)
+            WriteFile(out.get(), chunk.data(), got, &written, nullptr);
+        FlushFileBuffers(out.get());
+    }
+    MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 void Throughput(HMODULE library, const std::wstring& work, std::vector<Row>& rows) {
     constexpr std::uint64_t kSize = 256 * kMiB;
     std::wstring source = work + L"\\throughput.bin", copy = work + L"\\throughput-copy.bin";
     WritePattern(source, kSize);
     auto encrypt = ENTRY(library, Brimlok_EncFile);
     auto decrypt = ENTRY(library, Brimlok_DecFile);
-    std::vector<double> copyTimes, flushedCopyTimes, encryptTimes, decryptTimes;
+    std::vector<double> copyTimes, flushedCopyTimes, rewriteTimes, encryptTimes, decryptTimes;
     for (int round = 0; round < 3; ++round) {
         double start = Seconds();
         CopyFileW(source.c_str(), copy.c_str(), FALSE);
@@ -205,6 +222,9 @@ void Throughput(HMODULE library, const std::wstring& work, std::vector<Row>& row
         flushedCopyTimes.push_back(Seconds() - start);
         DeleteFileW(copy.c_str());
         start = Seconds();
+        DurableRewrite(source);
+        rewriteTimes.push_back(Seconds() - start);
+        start = Seconds();
         std::wstring failed = Call(encrypt, source);
         encryptTimes.push_back(Seconds() - start);
         start = Seconds();
@@ -214,11 +234,14 @@ void Throughput(HMODULE library, const std::wstring& work, std::vector<Row>& row
     }
     DeleteFileW(source.c_str());
     double mbs = static_cast<double>(kSize) / kMiB;
-    double copyRate = mbs / Median(copyTimes), flushedRate = mbs / Median(flushedCopyTimes);
+    double copyRate = mbs / Median(copyTimes), flushedRate = mbs / Median(flushedCopyTimes),
+           rewriteRate = mbs / Median(rewriteTimes);
     for (auto [name, times] : {std::pair{"encrypt 256 MiB", &encryptTimes}, std::pair{"decrypt 256 MiB", &decryptTimes}}) {
         double rate = mbs / Median(*times);
         rows.push_back({name, rate, "CopyFileW", copyRate, "MiB/s", ">= 0.80x", rate / copyRate >= 0.8});
         rows.push_back({std::string(name) + " (context)", rate, "CopyFileW + FlushFileBuffers", flushedRate, "MiB/s", "-", true});
+        rows.push_back({std::string(name) + " (context)", rate, "flushed rewrite in place, no cipher", rewriteRate, "MiB/s", "-",
+                        true});
     }
 }
 
@@ -239,7 +262,7 @@ void WorkingSets(const std::wstring& self, const std::wstring& dll, const std::w
 }
 
 void StartTimes(const std::wstring& console, const std::wstring& bare, std::vector<Row>& rows) {
-    std::vector<double> consoleTimes, bareTimes;
+    std::vector<double> consoleTimes, bareTimes, boxTimes;
     auto bareShown = [](DWORD processId) {
         for (HWND window : WindowsOf(processId))
             if (GetDlgItem(window, IDOK) != nullptr) return true;
@@ -248,10 +271,14 @@ void StartTimes(const std::wstring& console, const std::wstring& bare, std::vect
     for (int round = 0; round < 5; ++round) {
         consoleTimes.push_back(TimeUntil(console, OutcomeShown) * 1000);
         bareTimes.push_back(TimeUntil(bare, bareShown) * 1000);
+        boxTimes.push_back(TimeUntil(bare, OutcomeShown, L" /box") * 1000);
     }
-    double consoleMedian = Median(consoleTimes), bareMedian = Median(bareTimes);
+    double consoleMedian = Median(consoleTimes), bareMedian = Median(bareTimes), boxMedian = Median(boxTimes);
     rows.push_back({"console start to start-up outcome", consoleMedian, "bare dialog start to shown", bareMedian, "ms",
                     "<= 1.15x", consoleMedian / bareMedian <= 1.15});
+    // Under Wine the console's start-up always ends in a box (the junction is refused).
+    rows.push_back({"console start to start-up outcome (context)", consoleMedian, "bare dialog showing one box at start",
+                    boxMedian, "ms", "-", true});
     rows.push_back({"TessavoMFCDemo.exe size", static_cast<double>(FileSize(console)) / 1024, "bare dialog exe",
                     static_cast<double>(FileSize(bare)) / 1024, "KiB", "-", true});
 }
