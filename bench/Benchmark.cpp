@@ -289,7 +289,7 @@ void PrintTable(const std::vector<Row>& rows) {
     for (const Row& row : rows)
         std::printf("| %s | %.1f %s | %s | %.1f %s | %.2fx | %s | %s |\n", row.figure.c_str(), row.value, row.unit.c_str(),
                     row.peerName.c_str(), row.peer, row.unit.c_str(), row.value / row.peer, row.target.c_str(),
-                    row.met ? "yes" : "NO");
+                    row.target == "-" ? "-" : row.met ? "yes" : "NO");
 }
 
 int Run(int argc, wchar_t** argv) {
