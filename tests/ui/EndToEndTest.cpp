@@ -1,5 +1,6 @@
 // The console against the reference library, the way a user goes through it.
 #include "ConsoleProcess.h"
+#include "DesktopDrop.h"
 #include "Polling.h"
 #include "TempDir.h"
 #include "TestPaths.h"
@@ -34,7 +35,7 @@ std::wstring BoxTextAfterPress(ConsoleProcess& console, int button) {
 
 }  // namespace
 
-TEST(EndToEnd, EncryptDecryptListAndDeleteWithTheReferenceLibrary) {
+TEST(EndToEnd, EncryptADroppedFileDecryptListAndDeleteWithTheReferenceLibrary) {
     TempDir work;
     const std::wstring area = work.File(L"area");
     const std::wstring file = work.File(L"明文 文件.bin");
@@ -55,7 +56,9 @@ TEST(EndToEnd, EncryptDecryptListAndDeleteWithTheReferenceLibrary) {
     EXPECT_EQ(ToUtf8(console.ItemText(IDC_STATUS)), "创建加密区成功");
     EXPECT_TRUE(std::filesystem::is_directory(area));
 
-    console.SetItemText(IDC_PATH, file);
+    // Dragged onto the console from a program outside Wine, as a user drops it from a file manager.
+    ASSERT_EQ(DesktopDrop::Onto(console.Window(), {file}, work.Path()), "dropped");
+    ASSERT_TRUE(WaitUntil([&] { return console.ItemText(IDC_PATH) == file; })) << ToUtf8(console.ItemText(IDC_PATH));
     console.Press(IDC_ENCRYPT);
     ASSERT_TRUE(console.WaitForStatus(L"加密成功"));
     std::string encrypted = ReadFileBytes(file);
