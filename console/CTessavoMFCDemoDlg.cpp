@@ -169,21 +169,28 @@ void CTessavoMFCDemoDlg::OnDropFiles(HDROP dropInfo) {
 }
 
 void CTessavoMFCDemoDlg::OnBnClickedEncrypt() {
-    if (auto encrypt = BRIMLOK_ENTRY_POINT(Brimlok_EncFile)) RunFileCommand(encrypt, L"加密成功");
+    PathText path{};
+    if (!ReadPathField(path)) return;
+    if (auto encrypt = BRIMLOK_ENTRY_POINT(Brimlok_EncFile)) RunFileCommand(encrypt, path, L"加密成功");
 }
 
 void CTessavoMFCDemoDlg::OnBnClickedDecrypt() {
-    if (auto decrypt = BRIMLOK_ENTRY_POINT(Brimlok_DecFile)) RunFileCommand(decrypt, L"解密成功");
+    PathText path{};
+    if (!ReadPathField(path)) return;
+    if (auto decrypt = BRIMLOK_ENTRY_POINT(Brimlok_DecFile)) RunFileCommand(decrypt, path, L"解密成功");
 }
 
-void CTessavoMFCDemoDlg::RunFileCommand(FileCommand command, const wchar_t* successText) {
+bool CTessavoMFCDemoDlg::ReadPathField(PathText& path) {
     // A path cut to 259 characters could name another existing file: refuse it whole.
     if (GetWindowTextLengthW(GetDlgItem(m_hWnd, IDC_PATH)) >= brimlok::kPathCapacity) {
         AfxMessageBox(L"路径超过259个字符，未交给Brimlok.dll处理。", MB_OK);
-        return;
+        return false;
     }
-    std::array<wchar_t, brimlok::kPathCapacity> path{};
     GetDlgItemText(IDC_PATH, path.data(), brimlok::kPathCapacity);
+    return true;
+}
+
+void CTessavoMFCDemoDlg::RunFileCommand(FileCommand command, const PathText& path, const wchar_t* successText) {
     ErrorText errorText{};
     command(path.data(), errorText.data(), brimlok::kErrorTextCapacity);
     ReportOutcome(errorText.data(), successText);

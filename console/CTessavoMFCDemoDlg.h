@@ -6,6 +6,8 @@
 #include "library/Brimlok.h"
 #include "res/resource.h"
 
+#include <array>
+
 class CTessavoMFCDemoDlg : public CDialogEx {
 public:
     explicit CTessavoMFCDemoDlg(CWnd* parent = nullptr);
@@ -46,7 +48,10 @@ private:
     Function FindEntryPoint(const char* name);
 
     using FileCommand = decltype(&Brimlok_EncFile);
-    void RunFileCommand(FileCommand command, const wchar_t* successText);
+    using PathText = std::array<wchar_t, brimlok::kPathCapacity>;
+    // The path field's text; false, after telling the user, when it does not fit the library's buffer.
+    bool ReadPathField(PathText& path);
+    void RunFileCommand(FileCommand command, const PathText& path, const wchar_t* successText);
     // Empty error text: the success text goes to the status line; else the framework box shows it.
     void ReportOutcome(const wchar_t* errorText, const wchar_t* successText);
     void ShowPlainBox(const wchar_t* text);

@@ -54,6 +54,15 @@ TEST(MisbehavingLibrary, AMissingEntryPointIsNamedAndTheOthersStillWork) {
     options.library = testpaths::kStandInMissingEncFileDll;
     ConsoleProcess console(options);
     ASSERT_TRUE(console.WaitUntilShown());
+    // The field is read before the entry point is looked up: a path too long is refused first, and alone.
+    console.SetItemText(IDC_PATH, L"C:\\" + std::wstring(300, L'a'));
+    console.Press(IDC_ENCRYPT);
+    auto refusal = console.WaitForMessageBox();
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->Text().find(L"259"), std::wstring::npos) << ToUtf8(refusal->Text());
+    refusal->Dismiss();
+    console.ExpectNoMessageBox();
+
     console.SetItemText(IDC_PATH, L"C:\\a.txt");
     console.Press(IDC_ENCRYPT);
     auto box = console.WaitForMessageBox();
