@@ -17,7 +17,14 @@ struct ActionSyntax {
     BufferKind buffer;
 };
 
-// "crash" and "empty" suit every entry point; the others only their buffer kind.
+// These suit every entry point, whatever buffer it is handed.
+constexpr ActionSyntax kAnyBufferActions[] = {
+    {"empty", Action::Empty, Argument::None, BufferKind::None},
+    {"crash", Action::Crash, Argument::None, BufferKind::None},
+    {"hang", Action::Hang, Argument::None, BufferKind::None},
+};
+
+// These only suit entry points with their kind of buffer.
 constexpr ActionSyntax kActions[] = {
     {"untouched", Action::Untouched, Argument::None, BufferKind::ErrorText},
     {"fail", Action::Fail, Argument::Text, BufferKind::ErrorText},
@@ -30,10 +37,9 @@ constexpr ActionSyntax kActions[] = {
 };
 
 const ActionSyntax* FindAction(std::string_view name, BufferKind buffer) {
-    static constexpr ActionSyntax kEmpty{"empty", Action::Empty, Argument::None, BufferKind::None};
-    static constexpr ActionSyntax kCrash{"crash", Action::Crash, Argument::None, BufferKind::None};
-    if (name == kEmpty.name) return &kEmpty;
-    if (name == kCrash.name) return &kCrash;
+    for (const ActionSyntax& syntax : kAnyBufferActions) {
+        if (syntax.name == name) return &syntax;
+    }
     for (const ActionSyntax& syntax : kActions) {
         if (syntax.name == name && syntax.buffer == buffer) return &syntax;
     }

@@ -12,6 +12,7 @@ enum class Action {
     Fill,          // count units of a digit pattern, then a terminator
     Overrun,       // capacity + count units: past the end on purpose
     Crash,         // a null pointer write
+    Hang,          // never return, waiting without using the CPU
     File,          // a file's bytes as the root path list
     Mkdir,         // create a directory
     Broken,        // the script could not be read: text says why

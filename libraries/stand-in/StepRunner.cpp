@@ -23,6 +23,12 @@ void Crash() {
     *target = 0;
 }
 
+// A library stuck on a lock or a pipe that never answers: the caller waits
+// forever, and the machine is not kept busy while it does.
+[[noreturn]] void Hang() {
+    for (;;) Sleep(INFINITE);
+}
+
 // The digits 0-9 over and over: easy to recognise and to count in a dump.
 template <class Unit>
 void WritePattern(Unit* buffer, std::size_t count) {
@@ -87,6 +93,9 @@ void RunOnErrorText(const Step& step, wchar_t* errorText, std::int32_t capacity)
         case Action::Crash:
             Crash();
             break;
+        case Action::Hang:
+            Hang();
+            break;
         default:
             break;
     }
@@ -110,6 +119,9 @@ void RunOnRootPathList(const Step& step, char* list, std::int32_t capacity) {
         case Action::Crash:
             Crash();
             break;
+        case Action::Hang:
+            Hang();
+            break;
         default:
             break;
     }
@@ -126,6 +138,9 @@ void RunOnVisitDirectory(const Step& step) {
             break;
         case Action::Crash:
             Crash();
+            break;
+        case Action::Hang:
+            Hang();
             break;
         default:
             break;

@@ -98,6 +98,10 @@ TEST(StandInErrorText, WithoutScriptEverythingBehavesAsEmpty) {
         {"empty file", ""},
         {"only comments and blank lines", "# Brimlok_CreateSafeBox fail commented out\n\n   \n"},
         {"lines for another entry point", "Brimlok_GetRootPathList overrun 5\n"},
+        // Valid lines, or every call would report the script as broken; never called here, so nothing hangs or dies.
+        {"crash and hang for the other kinds of buffer",
+         "Brimlok_GetRootPathList hang\nBrimlok_CreateVisitJunctionDirectory hang\n"
+         "Brimlok_GetRootPathList crash\nBrimlok_CreateVisitJunctionDirectory crash\n"},
     };
     for (const NoScriptCase& testCase : cases) {
         for (const ErrorTextEntryPoint& entryPoint : ErrorTextEntryPoints()) {
@@ -146,6 +150,8 @@ TEST(StandInScript, ABadLineMakesEveryCallReportIt) {
         "Brimlok_CreateSafeBox fill -1",
         "Brimlok_CreateSafeBox fail",
         "Brimlok_CreateSafeBox empty now",
+        "Brimlok_CreateSafeBox hang forever",
+        "Brimlok_CreateSafeBox Hang",
         "Brimlok_CreateSafeBox file C:\\list.txt",
         "Brimlok_CreateSafeBox mkdir C:\\dir",
         "Brimlok_GetRootPathList fail text",
