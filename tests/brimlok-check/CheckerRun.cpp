@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <cstddef>
 #include <cwctype>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,50 @@ std::string ReadAll(const std::filesystem::path& path) {
 std::wstring Upper(std::wstring text) {
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towupper(c); });
     return text;
+}
+
+// Whatever of the run is still alive when the job is closed dies with it, so a
+// child the checker failed to end cannot outlive the test.
+UniqueKernelHandle KillOnCloseJob() {
+    UniqueKernelHandle job(CreateJobObjectW(nullptr, nullptr));
+    if (!job) throw std::runtime_error("cannot create a job object");
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        throw std::runtime_error("cannot set the job's limits");
+    }
+    return job;
+}
+
+std::wstring ImageName(DWORD processId) {
+    UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (!process || !QueryFullProcessImageNameW(process.get(), 0, path, &size)) return {};
+    return std::filesystem::path(path).filename().wstring();
+}
+
+// Counted by image name: under Wine each console program gets a conhost.exe,
+// which stays a moment after its program ends and is none of the checker's.
+DWORD CheckersInJob(HANDLE job) {
+    // The list's array is declared with one element: the ids are read through a
+    // pointer into storage of our own, never by indexing past that declaration.
+    constexpr std::size_t kMaxIds = 64;
+    constexpr std::size_t kIdsAt = offsetof(JOBOBJECT_BASIC_PROCESS_ID_LIST, ProcessIdList);
+    std::vector<unsigned char> storage(kIdsAt + kMaxIds * sizeof(ULONG_PTR));
+    auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(storage.data());
+    list->NumberOfAssignedProcesses = kMaxIds;
+    if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, list, static_cast<DWORD>(storage.size()),
+                                   nullptr)) {
+        throw std::runtime_error("cannot list the job's processes");
+    }
+    const auto* ids = reinterpret_cast<const ULONG_PTR*>(storage.data() + kIdsAt);
+    const std::wstring checker = Upper(std::filesystem::path(BRIMLOK_CHECK_EXE).filename().wstring());
+    DWORD count = 0;
+    for (DWORD index = 0; index < list->NumberOfProcessIdsInList && index < kMaxIds; ++index) {
+        if (Upper(ImageName(static_cast<DWORD>(ids[index]))) == checker) ++count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -67,6 +112,31 @@ std::vector<wchar_t> CheckerRun::Environment() const {
     return block;
 }
 
+// Started inside the job, so every process it starts is in the job too.
+UniqueKernelHandle CheckerRun::Start(HANDLE job, HANDLE output, HANDLE errors) const {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = errors;
+    std::wstring command = CommandLine();
+    std::vector<wchar_t> environment = Environment();
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED, environment.data(), nullptr,
+                        &startup, &process)) {
+        throw std::runtime_error("cannot start brimlok-check.exe");
+    }
+    UniqueKernelHandle processHandle(process.hProcess);
+    UniqueKernelHandle threadHandle(process.hThread);
+    if (!AssignProcessToJobObject(job, process.hProcess)) {
+        TerminateProcess(process.hProcess, 1);
+        throw std::runtime_error("cannot put brimlok-check.exe into a job");
+    }
+    ResumeThread(process.hThread);
+    return processHandle;
+}
+
 CheckerResult CheckerRun::Run() const {
     TempDir folder;
     std::filesystem::path outputPath = folder.File(L"stdout.txt");
@@ -75,26 +145,14 @@ CheckerResult CheckerRun::Run() const {
     {
         UniqueKernelHandle output = InheritableFile(outputPath);
         UniqueKernelHandle errors = InheritableFile(errorsPath);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = output.get();
-        startup.hStdError = errors.get();
-        std::wstring command = CommandLine();
-        std::vector<wchar_t> environment = Environment();
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                            CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(), nullptr, &startup,
-                            &process)) {
-            throw std::runtime_error("cannot start brimlok-check.exe");
-        }
-        UniqueKernelHandle processHandle(process.hProcess);
-        UniqueKernelHandle threadHandle(process.hThread);
-        if (WaitForSingleObject(process.hProcess, kDeadlineMs) == WAIT_OBJECT_0) {
-            GetExitCodeProcess(process.hProcess, &result.exitCode);
+        UniqueKernelHandle job = KillOnCloseJob();
+        UniqueKernelHandle process = Start(job.get(), output.get(), errors.get());
+        if (WaitForSingleObject(process.get(), kDeadlineMs) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(process.get(), &result.exitCode);
+            result.leftRunning = CheckersInJob(job.get());
         } else {
-            TerminateProcess(process.hProcess, 1);
-            WaitForSingleObject(process.hProcess, INFINITE);
+            TerminateJobObject(job.get(), 1);
+            WaitForSingleObject(process.get(), INFINITE);
         }
     }
     result.output = ReadAll(outputPath);

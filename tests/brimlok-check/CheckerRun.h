@@ -2,6 +2,8 @@
 // a few environment variables of its own, standard output and error caught.
 #pragma once
 
+#include "framework/UniqueHandle.h"
+
 #include <windows.h>
 
 #include <string>
@@ -12,6 +14,7 @@ struct CheckerResult {
     DWORD exitCode = STILL_ACTIVE;  // stays so when the run did not end in time
     std::string output;             // UTF-8, as printed
     std::string errors;
+    DWORD leftRunning = 0;  // brimlok-check processes (its probe children) that outlived the run
 };
 
 using Variables = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -25,6 +28,7 @@ public:
 private:
     std::wstring CommandLine() const;
     std::vector<wchar_t> Environment() const;
+    UniqueKernelHandle Start(HANDLE job, HANDLE output, HANDLE errors) const;
 
     std::vector<std::wstring> m_arguments;
     Variables m_variables;

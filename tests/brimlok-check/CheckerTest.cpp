@@ -65,8 +65,10 @@ struct FaultCase {
     std::string script;
     std::string listBytes;
     std::string entryPoint;
+    std::string outcome;  // the row's "Outcome" column
     std::string problem;
-    UINT codePage = 0;  // the ANSI code page the case needs, if it needs one
+    std::vector<std::wstring> options{};  // given before the library
+    UINT codePage = 0;                    // the ANSI code page the case needs, if it needs one
 };
 
 void PrintTo(const FaultCase& value, std::ostream* out) { *out << value.name; }
@@ -82,10 +84,13 @@ TEST_P(BrimlokCheckFault, IsFoundAndNamedAgainstItsEntryPoint) {
     }
     TempDir folder;
     std::wstring script = WriteScript(folder, fault.script, fault.listBytes);
-    CheckerResult result = CheckerRun({fault.library}, {{kScriptVariable, script}}).Run();
+    std::vector<std::wstring> arguments = fault.options;
+    arguments.push_back(fault.library);
+    CheckerResult result = CheckerRun(arguments, {{kScriptVariable, script}}).Run();
     CheckerOutput output(result.output);
 
     EXPECT_EQ(result.exitCode, 1u) << result.output << result.errors;
+    EXPECT_EQ(result.leftRunning, 0u) << "a child of the checker outlived it";
     std::vector<std::string> problems = output.Problems();
     ASSERT_FALSE(problems.empty()) << result.output;
     for (const std::string& problem : problems) {
@@ -97,28 +102,44 @@ TEST_P(BrimlokCheckFault, IsFoundAndNamedAgainstItsEntryPoint) {
     EXPECT_TRUE(named) << "no problem says \"" << fault.problem << "\":\n" << result.output;
     std::vector<std::string> row = output.Row(fault.entryPoint);
     ASSERT_EQ(row.size(), 4u) << result.output;
+    EXPECT_EQ(row[2], fault.outcome);
     EXPECT_EQ(row[3], "BROKEN");
+
+    // One faulty call does not end the check: every other entry point is still called, and passes.
+    for (const char* other : kEntryPointOrder) {
+        if (fault.entryPoint == other) continue;
+        std::vector<std::string> otherRow = output.Row(other);
+        ASSERT_EQ(otherRow.size(), 4u) << other << "\n" << result.output;
+        bool skipped = otherRow[3] == "skipped";
+        EXPECT_EQ(otherRow[2], skipped ? "not called" : "returned") << other;
+        EXPECT_TRUE(skipped || otherRow[3].rfind("ok", 0) == 0) << other << ": " << otherRow[3];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StandIn, BrimlokCheckFault,
     testing::Values(FaultCase{"Overrun", STAND_IN_DLL, "Brimlok_EncFile overrun 16\n", "", "Brimlok_EncFile",
-                              "wrote past the capacity of 1024 characters"},
+                              "crashed 0xC0000005", "wrote past the capacity of 1024 characters"},
                     FaultCase{"RootPathListOverrun", STAND_IN_DLL, "Brimlok_GetRootPathList overrun 1\n", "",
-                              "Brimlok_GetRootPathList", "wrote past the capacity of 102400 bytes"},
+                              "Brimlok_GetRootPathList", "crashed 0xC0000005",
+                              "wrote past the capacity of 102400 bytes"},
                     FaultCase{"Unterminated", STAND_IN_DLL, "Brimlok_CreateSafeBox unterminated 加密区未建立\n", "",
-                              "Brimlok_CreateSafeBox",
+                              "Brimlok_CreateSafeBox", "returned",
                               "failure text not terminated within the capacity of 1024 characters"},
                     FaultCase{"Crash", STAND_IN_DLL, "Brimlok_DecFile crash\n", "", "Brimlok_DecFile",
+                              "crashed 0xC0000005",
                               "crashed with exception 0xC0000005 (access violation writing address 0x0)"},
+                    // Ended at the timeout given; every later entry point, the destructive last one too, still called.
+                    FaultCase{"Hang", STAND_IN_DLL, "Brimlok_EncFile hang\n", "", "Brimlok_EncFile", "hung",
+                              "hung: no return within 2 s", {L"--timeout", L"2", L"--destructive"}},
                     // The area creation's refusal is allowed; the junction handing it back is not.
                     FaultCase{"UntouchedJunctionAfterFailedArea", STAND_IN_DLL,
                               "Brimlok_CreateSafeBox fail 加密区创建失败\nBrimlok_CreateJunction untouched\n", "",
-                              "Brimlok_CreateJunction", "relies on a cleared buffer"},
+                              "Brimlok_CreateJunction", "returned", "relies on a cleared buffer"},
                     FaultCase{"InvalidAnsiRootList", STAND_IN_DLL, "Brimlok_GetRootPathList file {list}\n",
-                              "C:\\Area\r\nD:\\\x81\x20", "Brimlok_GetRootPathList",
-                              "root path list is not valid text in the ANSI code page 936", 936},
-                    FaultCase{"MissingEncFile", STAND_IN_MISSING_ENCFILE_DLL, "", "", "Brimlok_EncFile",
+                              "C:\\Area\r\nD:\\\x81\x20", "Brimlok_GetRootPathList", "returned",
+                              "root path list is not valid text in the ANSI code page 936", {}, 936},
+                    FaultCase{"MissingEncFile", STAND_IN_MISSING_ENCFILE_DLL, "", "", "Brimlok_EncFile", "not called",
                               "not exported: GetProcAddress finds no \"Brimlok_EncFile\""}),
     CaseName<FaultCase>);
 
@@ -253,7 +274,8 @@ TEST_P(BrimlokCheckUsage, ExitsTwoWithAMessage) {
     CheckerResult result = CheckerRun(arguments).Run();
     EXPECT_EQ(result.exitCode, 2u) << result.output << result.errors;
     EXPECT_NE(result.errors.find(GetParam().message), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("usage: brimlok-check [--destructive] <path to Brimlok.dll>"), std::string::npos);
+    EXPECT_NE(result.errors.find("usage: brimlok-check [--destructive] [--timeout <seconds>] <path to Brimlok.dll>"),
+              std::string::npos);
     EXPECT_EQ(result.output, "");
 }
 
@@ -266,7 +288,14 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"Folder", {L"{folder}"}, "is a folder, not a DLL"},
                     UsageCase{"NotAModule", {L"{folder}\\notes.txt"}, "is not a Windows module (no MZ header)"},
                     UsageCase{"Program", {BRIMLOK_CHECK_EXE}, "is a program, not a DLL"},
-                    UsageCase{"ThirtyTwoBit", {L"{folder}\\x86.dll"}, "is built for x86 (32-bit)"}),
+                    UsageCase{"ThirtyTwoBit", {L"{folder}\\x86.dll"}, "is built for x86 (32-bit)"},
+                    UsageCase{"TimeoutZero",
+                              {L"--timeout", L"0", STAND_IN_DLL},
+                              "--timeout takes a whole number of seconds from 1 to 3600, not \"0\""},
+                    UsageCase{"TimeoutNotANumber",
+                              {L"--timeout", L"2s", STAND_IN_DLL},
+                              "--timeout takes a whole number of seconds from 1 to 3600, not \"2s\""},
+                    UsageCase{"TimeoutMissing", {STAND_IN_DLL, L"--timeout"}, "--timeout needs a number of seconds"}),
     CaseName<UsageCase>);
 
 }  // namespace

@@ -56,9 +56,9 @@ CallAssessment::CallAssessment(const ProbeOutcome& outcome, std::wstring capacit
         m_outcome = L"not loaded";
         m_breaches.push_back(L"the library did not load: error " + std::to_wstring(*report.loadError) + L" (" +
                              Win32Error::SystemMessage(*report.loadError) + L")");
-    } else if (outcome.hung) {
+    } else if (outcome.hungAfterMs) {
         m_outcome = L"hung";
-        m_breaches.push_back(L"hung: no return within " + std::to_wstring(ProbeRunner::kTimeoutMs / 1000) + L" s" +
+        m_breaches.push_back(L"hung: no return within " + std::to_wstring(*outcome.hungAfterMs / 1000) + L" s" +
                              During(report.phase));
     } else if (report.crash) {
         AssessCrash(*report.crash, report);

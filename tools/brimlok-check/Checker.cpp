@@ -87,7 +87,7 @@ int Checker::Run() {
 
 int Checker::CheckLibrary(const std::wstring& libraryPath) {
     TempFolder work;
-    ProbeRunner runner(libraryPath, work.Path(), WriteSample(work.Path()));
+    ProbeRunner runner(libraryPath, work.Path(), WriteSample(work.Path()), m_request.timeoutSeconds * 1000);
     ProbeOutcome exports = runner.Run(Probe::Exports);
     if (exports.report.exports.size() != kEntryPoints.size()) {
         CallAssessment load(exports, L"");

@@ -3,8 +3,14 @@
 namespace {
 
 constexpr wchar_t kProbeOption[] = L"--probe";
+constexpr wchar_t kTimeoutOption[] = L"--timeout";
 
 bool IsOption(const std::wstring& argument) { return argument.size() > 1 && argument[0] == L'-'; }
+
+UsageError BadTimeout(const std::wstring& value) {
+    return UsageError{L"--timeout takes a whole number of seconds from 1 to " +
+                      std::to_wstring(CheckRequest::kMaxTimeoutSeconds) + L", not \"" + value + L"\""};
+}
 
 }  // namespace
 
@@ -28,10 +34,16 @@ Request CommandLine::ParseProbe() const {
 Request CommandLine::ParseCheck() const {
     CheckRequest request;
     bool haveLibrary = false;
-    for (const std::wstring& argument : m_arguments) {
+    for (auto next = m_arguments.begin(); next != m_arguments.end(); ++next) {
+        const std::wstring& argument = *next;
         if (argument == L"--help" || argument == L"-h" || argument == L"/?") return HelpRequest{};
         if (argument == L"--destructive") {
             request.destructive = true;
+        } else if (argument == kTimeoutOption) {
+            if (++next == m_arguments.end()) return UsageError{L"--timeout needs a number of seconds"};
+            std::optional<unsigned> seconds = ParseTimeout(*next);
+            if (!seconds) return BadTimeout(*next);
+            request.timeoutSeconds = *seconds;
         } else if (IsOption(argument)) {
             return UsageError{L"unknown option \"" + argument + L"\""};
         } else if (haveLibrary) {
@@ -45,4 +57,18 @@ Request CommandLine::ParseCheck() const {
     }
     if (!haveLibrary) return UsageError{L"no library to check was given"};
     return request;
+}
+
+// Digits only: no sign, no fraction, no unit. Stopping past the maximum keeps
+// any number of digits from overflowing.
+std::optional<unsigned> CommandLine::ParseTimeout(const std::wstring& text) {
+    if (text.empty()) return std::nullopt;
+    unsigned seconds = 0;
+    for (wchar_t digit : text) {
+        if (digit < L'0' || digit > L'9') return std::nullopt;
+        seconds = seconds * 10 + static_cast<unsigned>(digit - L'0');
+        if (seconds > CheckRequest::kMaxTimeoutSeconds) return std::nullopt;
+    }
+    if (seconds == 0) return std::nullopt;
+    return seconds;
 }

@@ -28,20 +28,23 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 }  // namespace
 
-ProbeRunner::ProbeRunner(std::wstring libraryPath, std::filesystem::path workFolder, std::wstring filePath)
+ProbeRunner::ProbeRunner(std::wstring libraryPath, std::filesystem::path workFolder, std::wstring filePath,
+                         DWORD timeoutMs)
     : m_checkerPath(ThisProgram()),
       m_libraryPath(std::move(libraryPath)),
       m_workFolder(std::move(workFolder)),
-      m_filePath(std::move(filePath)) {}
+      m_filePath(std::move(filePath)),
+      m_timeoutMs(timeoutMs) {}
 
 ProbeOutcome ProbeRunner::Run(Probe probe) const {
     std::filesystem::path reportPath = m_workFolder / (std::wstring(InfoOf(probe).argument) + L".report");
     ChildProcess child(CommandLine(probe, reportPath));
     ProbeOutcome outcome;
-    outcome.exitCode = child.Wait(kTimeoutMs);
+    outcome.exitCode = child.Wait(m_timeoutMs);
     if (!outcome.exitCode) {
+        // Ended before the report is read, so the file is complete and the next call starts alone.
         child.Kill();
-        outcome.hung = true;
+        outcome.hungAfterMs = m_timeoutMs;
     }
     outcome.report = ProbeReport::Parse(ReadAll(reportPath));
     return outcome;

@@ -13,15 +13,14 @@
 
 struct ProbeOutcome {
     ProbeReport report;
-    bool hung = false;
-    std::optional<DWORD> exitCode;  // when it ended by itself
+    std::optional<DWORD> hungAfterMs;  // the wait it outlasted, when it was ended for it
+    std::optional<DWORD> exitCode;     // when it ended by itself
 };
 
 class ProbeRunner {
 public:
-    static constexpr DWORD kTimeoutMs = 20000;
-
-    ProbeRunner(std::wstring libraryPath, std::filesystem::path workFolder, std::wstring filePath);
+    // timeoutMs: how long each child may run before it is ended as hung.
+    ProbeRunner(std::wstring libraryPath, std::filesystem::path workFolder, std::wstring filePath, DWORD timeoutMs);
 
     ProbeOutcome Run(Probe probe) const;
 
@@ -32,4 +31,5 @@ private:
     std::wstring m_libraryPath;
     std::filesystem::path m_workFolder;
     std::wstring m_filePath;
+    DWORD m_timeoutMs;
 };

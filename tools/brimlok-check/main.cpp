@@ -1,6 +1,6 @@
-// brimlok-check [--destructive] <path to Brimlok.dll>: calls each entry point
-// of a library on guarded buffers, each in a child process, and says whether
-// it keeps the contract the console relies on.
+// brimlok-check [--destructive] [--timeout <seconds>] <path to Brimlok.dll>:
+// calls each entry point of a library on guarded buffers, each in a child
+// process, and says whether it keeps the contract the console relies on.
 #include "Checker.h"
 #include "CommandLine.h"
 #include "ProbeChild.h"
