@@ -69,9 +69,16 @@ void CopyFileInto(const std::wstring& path, char* list, std::size_t units) {
     if (bytes->size() < units) list[bytes->size()] = '\0';
 }
 
+// Crash and hang act the same whatever the entry point was handed.
+void RunBufferless(const Step& step) {
+    if (step.action == Action::Crash) Crash();
+    if (step.action == Action::Hang) Hang();
+}
+
 }  // namespace
 
 void RunOnErrorText(const Step& step, wchar_t* errorText, std::int32_t capacity) {
+    RunBufferless(step);
     std::size_t units = Units(errorText, capacity);
     switch (step.action) {
         case Action::Empty:
@@ -90,18 +97,13 @@ void RunOnErrorText(const Step& step, wchar_t* errorText, std::int32_t capacity)
         case Action::Overrun:
             WritePattern(errorText, units + step.count);
             break;
-        case Action::Crash:
-            Crash();
-            break;
-        case Action::Hang:
-            Hang();
-            break;
         default:
             break;
     }
 }
 
 void RunOnRootPathList(const Step& step, char* list, std::int32_t capacity) {
+    RunBufferless(step);
     std::size_t units = Units(list, capacity);
     switch (step.action) {
         case Action::Empty:
@@ -116,18 +118,13 @@ void RunOnRootPathList(const Step& step, char* list, std::int32_t capacity) {
         case Action::Overrun:
             WritePattern(list, units + step.count);
             break;
-        case Action::Crash:
-            Crash();
-            break;
-        case Action::Hang:
-            Hang();
-            break;
         default:
             break;
     }
 }
 
 void RunOnVisitDirectory(const Step& step) {
+    RunBufferless(step);
     switch (step.action) {
         case Action::Mkdir:
             CreateDirectoryW(step.text.c_str(), nullptr);
@@ -135,12 +132,6 @@ void RunOnVisitDirectory(const Step& step) {
         case Action::Broken:
             // No buffer to say it in: the debugger output is the only channel left.
             OutputDebugStringW(step.text.c_str());
-            break;
-        case Action::Crash:
-            Crash();
-            break;
-        case Action::Hang:
-            Hang();
             break;
         default:
             break;
