@@ -3,6 +3,7 @@
 #include "Polling.h"
 #include "TempDir.h"
 #include "TestPaths.h"
+#include "Text.h"
 
 #include "framework/UniqueHandle.h"
 
@@ -42,11 +43,9 @@ std::string DesktopDrop::Onto(HWND window, const std::vector<std::wstring>& path
     WriteFileBytes(requestPath, request);
     DeleteFileW(resultPath.c_str());
 
-    std::wstring line = L"/usr/bin/python3 \"";
-    for (char c : std::string(testpaths::kHostSourceDir) + "/tests/ui/xdnd/drop_files.py") line += static_cast<wchar_t>(c);
-    line += L"\" \"";
-    for (char c : HostPath(requestPath)) line += static_cast<wchar_t>(c);
-    line += L"\"";
+    std::wstring line = L"/usr/bin/python3 \"" +
+                        FromUtf8(std::string(testpaths::kHostSourceDir) + "/tests/ui/xdnd/drop_files.py") + L"\" \"" +
+                        FromUtf8(HostPath(requestPath)) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};

@@ -14,6 +14,7 @@ public:
     // The work folder holds the files that pass the request and the result.
     static std::string Onto(HWND window, const std::vector<std::wstring>& paths, const std::wstring& workFolder);
 
+private:
     // The host system's name for a path; empty when Wine cannot map it.
     static std::string HostPath(const std::wstring& path);
 };
