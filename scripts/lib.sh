@@ -7,7 +7,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 BUILD_DIR_I686=${BUILD_DIR_I686:-$BUILD_DIR-i686}
 
-PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 xvfb cmake ninja-build googletest
+PACKAGES=(clang-format mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 xvfb cmake ninja-build googletest
   imagemagick x11-apps xdotool fonts-wqy-microhei python3 python3-xlib python3-cryptography)
 
 say() { printf '%s\n' "$*" >&2; }
