@@ -1,13 +1,13 @@
 // The stand-in's script actions, its call log and its exports, called in-process.
 #include "StandInLibrary.h"
-#include "Text.h"
 #include "TestPaths.h"
+#include "Text.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,15 +32,30 @@ struct ErrorTextEntryPoint {
 const std::vector<ErrorTextEntryPoint>& ErrorTextEntryPoints() {
     static const std::vector<ErrorTextEntryPoint> entryPoints{
         {"Brimlok_CreateSafeBox",
-         [](const StandInLibrary& l, wchar_t* b, std::int32_t c) { STAND_IN_ENTRY(l, Brimlok_CreateSafeBox)(b, c); }},
+         [](const StandInLibrary& l, wchar_t* b, std::int32_t c) {
+             auto call = STAND_IN_ENTRY(l, Brimlok_CreateSafeBox);
+             call(b, c);
+         }},
         {"Brimlok_CreateJunction",
-         [](const StandInLibrary& l, wchar_t* b, std::int32_t c) { STAND_IN_ENTRY(l, Brimlok_CreateJunction)(b, c); }},
+         [](const StandInLibrary& l, wchar_t* b, std::int32_t c) {
+             auto call = STAND_IN_ENTRY(l, Brimlok_CreateJunction);
+             call(b, c);
+         }},
         {"Brimlok_EncFile",
-         [](const StandInLibrary& l, wchar_t* b, std::int32_t c) { STAND_IN_ENTRY(l, Brimlok_EncFile)(L"C:\\a", b, c); }},
+         [](const StandInLibrary& l, wchar_t* b, std::int32_t c) {
+             auto call = STAND_IN_ENTRY(l, Brimlok_EncFile);
+             call(L"C:\\a", b, c);
+         }},
         {"Brimlok_DecFile",
-         [](const StandInLibrary& l, wchar_t* b, std::int32_t c) { STAND_IN_ENTRY(l, Brimlok_DecFile)(L"C:\\a", b, c); }},
+         [](const StandInLibrary& l, wchar_t* b, std::int32_t c) {
+             auto call = STAND_IN_ENTRY(l, Brimlok_DecFile);
+             call(L"C:\\a", b, c);
+         }},
         {"Brimlok_DeleteSafebox",
-         [](const StandInLibrary& l, wchar_t* b, std::int32_t c) { STAND_IN_ENTRY(l, Brimlok_DeleteSafebox)(b, c); }},
+         [](const StandInLibrary& l, wchar_t* b, std::int32_t c) {
+             auto call = STAND_IN_ENTRY(l, Brimlok_DeleteSafebox);
+             call(b, c);
+         }},
     };
     return entryPoints;
 }
@@ -59,6 +74,7 @@ struct ErrorTextCase {
 
 TEST(StandInErrorText, EachActionWritesWhatItSaysAndNoMore) {
     const ErrorTextCase cases[] = {
+        // clang-format off
         {"empty", L"\0#######" L"####"sv},
         {"untouched", L"########" L"####"sv},
         {"fail 加密失败", L"加密失败\0###" L"####"sv},
@@ -69,6 +85,7 @@ TEST(StandInErrorText, EachActionWritesWhatItSaysAndNoMore) {
         {"fill 7", L"0123456\0" L"####"sv},
         {"fill 50", L"0123456\0" L"####"sv},
         {"overrun 2", L"01234567" L"89##"sv},
+        // clang-format on
     };
     for (const ErrorTextEntryPoint& entryPoint : ErrorTextEntryPoints()) {
         for (const ErrorTextCase& testCase : cases) {
@@ -108,7 +125,9 @@ TEST(StandInErrorText, WithoutScriptEverythingBehavesAsEmpty) {
             SCOPED_TRACE(std::string(testCase.name) + ", " + entryPoint.name);
             TempDir folder;
             StandInLibrary library(folder, testCase.script);
-            EXPECT_EQ(AfterCall(entryPoint, library), L"\0#######" L"####"sv);
+            EXPECT_EQ(AfterCall(entryPoint, library),
+                      L"\0#######"
+                      L"####"sv);
         }
     }
 }
@@ -117,7 +136,9 @@ TEST(StandInErrorText, ScriptVariableNamingAMissingFileBehavesAsEmpty) {
     TempDir folder;
     StandInLibrary library(folder, std::nullopt);
     SetEnvironmentVariableW(kScriptVariable, folder.File(L"none.txt").c_str());
-    EXPECT_EQ(AfterCall(ErrorTextEntryPoints().front(), library), L"\0#######" L"####"sv);
+    EXPECT_EQ(AfterCall(ErrorTextEntryPoints().front(), library),
+              L"\0#######"
+              L"####"sv);
 }
 
 TEST(StandInScript, LinesOfOneEntryPointAreUsedInOrderAndTheLastRepeats) {
@@ -172,9 +193,11 @@ TEST(StandInRootPathList, ActionsWriteWhatTheySayAndNoMore) {
         const char* line;
         std::string_view expected;
     } cases[] = {
+        // clang-format off
         {"", "\0#######" "####"sv},
         {"Brimlok_GetRootPathList empty", "\0#######" "####"sv},
         {"Brimlok_GetRootPathList overrun 3", "01234567" "890#"sv},
+        // clang-format on
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.line);
@@ -192,7 +215,11 @@ TEST(StandInRootPathList, FileActionCopiesAtMostCapacityBytesAndTerminatesWhenTh
         std::size_t fileSize;
         std::int32_t capacity;
     } cases[] = {
-        {0, 16}, {5, 16}, {15, 16}, {16, 16}, {20, 16},
+        {0, 16},
+        {5, 16},
+        {15, 16},
+        {16, 16},
+        {20, 16},
         {brimlok::kRootPathListCapacity - 1, brimlok::kRootPathListCapacity},
         {brimlok::kRootPathListCapacity, brimlok::kRootPathListCapacity},
     };
@@ -201,7 +228,8 @@ TEST(StandInRootPathList, FileActionCopiesAtMostCapacityBytesAndTerminatesWhenTh
                      std::to_string(testCase.capacity));
         // Bytes 1 to 254, beyond ASCII too: copied raw, never mistaken for a terminator or the fill.
         std::string content(testCase.fileSize, '\0');
-        for (std::size_t index = 0; index < content.size(); ++index) content[index] = static_cast<char>(1 + index % 254);
+        for (std::size_t index = 0; index < content.size(); ++index)
+            content[index] = static_cast<char>(1 + index % 254);
         TempDir folder;
         std::wstring list = folder.Write(L"根目录列表.bin", content);
         StandInLibrary library(folder, "Brimlok_GetRootPathList file " + ToUtf8(list) + "\n");
@@ -229,8 +257,10 @@ TEST(StandInRootPathList, FileActionOnAMissingFileSaysSo) {
 TEST(StandInVisitDirectory, MkdirCreatesTheDirectoryAndEmptyDoesNothing) {
     TempDir folder;
     std::wstring visit = folder.File(L"访客 目录");
-    StandInLibrary library(folder, "Brimlok_CreateVisitJunctionDirectory empty\n"
-                                   "Brimlok_CreateVisitJunctionDirectory mkdir " + ToUtf8(visit) + "\n");
+    StandInLibrary library(folder,
+                           "Brimlok_CreateVisitJunctionDirectory empty\n"
+                           "Brimlok_CreateVisitJunctionDirectory mkdir " +
+                               ToUtf8(visit) + "\n");
     auto createVisitDirectory = STAND_IN_ENTRY(library, Brimlok_CreateVisitJunctionDirectory);
     createVisitDirectory();
     EXPECT_FALSE(std::filesystem::exists(visit));
@@ -272,8 +302,13 @@ TEST(StandInLog, EveryCallAppendsOneLineWithWhatItWasHanded) {
 
 TEST(StandInExports, EachBuildExportsItsEntryPointsByExactName) {
     const char* const names[] = {
-        "Brimlok_CreateSafeBox", "Brimlok_CreateJunction", "Brimlok_EncFile", "Brimlok_DecFile",
-        "Brimlok_CreateVisitJunctionDirectory", "Brimlok_DeleteSafebox", "Brimlok_GetRootPathList",
+        "Brimlok_CreateSafeBox",
+        "Brimlok_CreateJunction",
+        "Brimlok_EncFile",
+        "Brimlok_DecFile",
+        "Brimlok_CreateVisitJunctionDirectory",
+        "Brimlok_DeleteSafebox",
+        "Brimlok_GetRootPathList",
     };
     TempDir folder;
     const struct {
