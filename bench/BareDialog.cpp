@@ -9,7 +9,8 @@ namespace {
 
 INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        if (lParam != 0) MessageBoxW(dialog, L"Bare dialog start-up failure", L"Bare dialog", MB_OK | MB_ICONEXCLAMATION);
+        if (lParam != 0)
+            MessageBoxW(dialog, L"Bare dialog start-up failure", L"Bare dialog", MB_OK | MB_ICONEXCLAMATION);
         return TRUE;
     }
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {

@@ -3,12 +3,10 @@
 //   brimlok-bench run <Brimlok.dll> <TessavoMFCDemo.exe> <bare-dialog.exe> <work folder>
 //   brimlok-bench child-encrypt <Brimlok.dll> <file> <report>   (one encryption, reports its peak working set)
 //   brimlok-bench child-idle <Brimlok.dll> <report>             (the same process, creating the area only)
+#include "framework/UniqueHandle.h"
 #include "library/Brimlok.h"
 
-#include "framework/UniqueHandle.h"
-
 #include <windows.h>
-
 #include <psapi.h>
 
 #include <algorithm>
@@ -236,12 +234,14 @@ void Throughput(HMODULE library, const std::wstring& work, std::vector<Row>& row
     double mbs = static_cast<double>(kSize) / kMiB;
     double copyRate = mbs / Median(copyTimes), flushedRate = mbs / Median(flushedCopyTimes),
            rewriteRate = mbs / Median(rewriteTimes);
-    for (auto [name, times] : {std::pair{"encrypt 256 MiB", &encryptTimes}, std::pair{"decrypt 256 MiB", &decryptTimes}}) {
+    for (auto [name, times] :
+         {std::pair{"encrypt 256 MiB", &encryptTimes}, std::pair{"decrypt 256 MiB", &decryptTimes}}) {
         double rate = mbs / Median(*times);
         rows.push_back({name, rate, "CopyFileW", copyRate, "MiB/s", ">= 0.80x", rate / copyRate >= 0.8});
-        rows.push_back({std::string(name) + " (context)", rate, "CopyFileW + FlushFileBuffers", flushedRate, "MiB/s", "-", true});
-        rows.push_back({std::string(name) + " (context)", rate, "flushed rewrite in place, no cipher", rewriteRate, "MiB/s", "-",
-                        true});
+        rows.push_back(
+            {std::string(name) + " (context)", rate, "CopyFileW + FlushFileBuffers", flushedRate, "MiB/s", "-", true});
+        rows.push_back({std::string(name) + " (context)", rate, "flushed rewrite in place, no cipher", rewriteRate,
+                        "MiB/s", "-", true});
     }
 }
 
@@ -253,7 +253,8 @@ void WorkingSets(const std::wstring& self, const std::wstring& dll, const std::w
                               std::pair{"peak working set, encrypt 1 GiB", 1024 * kMiB}}) {
         std::wstring file = work + L"\\working-set.bin";
         WritePattern(file, size);
-        double peak = static_cast<double>(ChildPeak(self, L"child-encrypt \"" + dll + L"\" \"" + file + L"\"", report)) / kMiB;
+        double peak =
+            static_cast<double>(ChildPeak(self, L"child-encrypt \"" + dll + L"\" \"" + file + L"\"", report)) / kMiB;
         DeleteFileW(file.c_str());
         // Under Wine a process that only loads the library and opens the area already
         // peaks near 18 MiB; what encrypting adds on top is what must stay flat.
@@ -277,8 +278,8 @@ void StartTimes(const std::wstring& console, const std::wstring& bare, std::vect
     rows.push_back({"console start to start-up outcome", consoleMedian, "bare dialog start to shown", bareMedian, "ms",
                     "<= 1.15x", consoleMedian / bareMedian <= 1.15});
     // Under Wine the console's start-up always ends in a box (the junction is refused).
-    rows.push_back({"console start to start-up outcome (context)", consoleMedian, "bare dialog showing one box at start",
-                    boxMedian, "ms", "-", true});
+    rows.push_back({"console start to start-up outcome (context)", consoleMedian,
+                    "bare dialog showing one box at start", boxMedian, "ms", "-", true});
     rows.push_back({"TessavoMFCDemo.exe size", static_cast<double>(FileSize(console)) / 1024, "bare dialog exe",
                     static_cast<double>(FileSize(bare)) / 1024, "KiB", "-", true});
 }
@@ -287,9 +288,12 @@ void PrintTable(const std::vector<Row>& rows) {
     std::printf("| figure | value | peer | peer value | ratio | target | met |\n");
     std::printf("|---|---:|---|---:|---:|---|---|\n");
     for (const Row& row : rows)
-        std::printf("| %s | %.1f %s | %s | %.1f %s | %.2fx | %s | %s |\n", row.figure.c_str(), row.value, row.unit.c_str(),
-                    row.peerName.c_str(), row.peer, row.unit.c_str(), row.value / row.peer, row.target.c_str(),
-                    row.target == "-" ? "-" : row.met ? "yes" : "NO");
+        std::printf("| %s | %.1f %s | %s | %.1f %s | %.2fx | %s | %s |\n", row.figure.c_str(), row.value,
+                    row.unit.c_str(), row.peerName.c_str(), row.peer, row.unit.c_str(), row.value / row.peer,
+                    row.target.c_str(),
+                    row.target == "-" ? "-"
+                    : row.met         ? "yes"
+                                      : "NO");
 }
 
 int Run(int argc, wchar_t** argv) {
@@ -320,6 +324,7 @@ int Run(int argc, wchar_t** argv) {
 int wmain(int argc, wchar_t** argv) {
     if ((argc == 6 || argc == 7) && std::wstring(argv[1]) == L"run") return Run(argc, argv);
     if (argc >= 4 && std::wstring(argv[1]).rfind(L"child-", 0) == 0) return Child(argc, argv);
-    std::fprintf(stderr, "usage: brimlok-bench run <Brimlok.dll> <TessavoMFCDemo.exe> <bare-dialog.exe> <work folder>\n");
+    std::fprintf(stderr,
+                 "usage: brimlok-bench run <Brimlok.dll> <TessavoMFCDemo.exe> <bare-dialog.exe> <work folder>\n");
     return 2;
 }

@@ -93,7 +93,8 @@ void CTessavoMFCDemoDlg::AllowThroughMessageFilter(UINT message) {
 BOOL CTessavoMFCDemoDlg::StartLibrary() {
     // Only the program's folder and the system folder: a Brimlok.dll planted in
     // the current directory or on PATH must not run inside the console.
-    m_hLibrary = LoadLibraryExW(kLibraryName, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    m_hLibrary =
+        LoadLibraryExW(kLibraryName, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (m_hLibrary == nullptr) {
         AfxMessageBox(L"加载Brimlok.dll失败，请选择编译环境Debug非debug_lib", MB_OK);
         return FALSE;

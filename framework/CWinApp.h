@@ -36,7 +36,7 @@ public:
     HINSTANCE m_hResource = nullptr;  // satellite library, or the executable
     std::wstring m_pszAppName;        // executable base name unless given
     std::wstring m_pszExeName;
-    std::wstring m_pszHelpFilePath;   // executable path with the extension .HLP
+    std::wstring m_pszHelpFilePath;  // executable path with the extension .HLP
     std::wstring m_pszRegistryKey;
     std::wstring m_pszProfileName;
 

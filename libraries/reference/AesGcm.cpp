@@ -40,25 +40,28 @@ AesGcm::AesGcm(std::span<const std::uint8_t> key) {
 
 AesGcm::Tag AesGcm::Seal(const Nonce& nonce, std::span<const std::uint8_t> plaintext,
                          std::span<std::uint8_t> output) const {
-    if (output.size() < plaintext.size()) throw AreaError(Failure::System, {}, ERROR_INSUFFICIENT_BUFFER, L"BCryptEncrypt");
+    if (output.size() < plaintext.size())
+        throw AreaError(Failure::System, {}, ERROR_INSUFFICIENT_BUFFER, L"BCryptEncrypt");
     Tag tag{};
     BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info = ModeInfo(nonce, tag);
     ULONG written = 0;
-    CngStatus::Check(BCryptEncrypt(m_key.get(), const_cast<PUCHAR>(plaintext.data()), static_cast<ULONG>(plaintext.size()),
-                                   &info, nullptr, 0, output.data(), static_cast<ULONG>(plaintext.size()), &written, 0),
-                     L"BCryptEncrypt");
+    CngStatus::Check(
+        BCryptEncrypt(m_key.get(), const_cast<PUCHAR>(plaintext.data()), static_cast<ULONG>(plaintext.size()), &info,
+                      nullptr, 0, output.data(), static_cast<ULONG>(plaintext.size()), &written, 0),
+        L"BCryptEncrypt");
     return tag;
 }
 
 bool AesGcm::Open(const Nonce& nonce, std::span<const std::uint8_t> ciphertext, const Tag& tag,
                   std::span<std::uint8_t> output) const {
-    if (output.size() < ciphertext.size()) throw AreaError(Failure::System, {}, ERROR_INSUFFICIENT_BUFFER, L"BCryptDecrypt");
+    if (output.size() < ciphertext.size())
+        throw AreaError(Failure::System, {}, ERROR_INSUFFICIENT_BUFFER, L"BCryptDecrypt");
     Tag expected = tag;
     BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info = ModeInfo(nonce, expected);
     ULONG written = 0;
-    NTSTATUS status = BCryptDecrypt(m_key.get(), const_cast<PUCHAR>(ciphertext.data()),
-                                    static_cast<ULONG>(ciphertext.size()), &info, nullptr, 0, output.data(),
-                                    static_cast<ULONG>(ciphertext.size()), &written, 0);
+    NTSTATUS status =
+        BCryptDecrypt(m_key.get(), const_cast<PUCHAR>(ciphertext.data()), static_cast<ULONG>(ciphertext.size()), &info,
+                      nullptr, 0, output.data(), static_cast<ULONG>(ciphertext.size()), &written, 0);
     if (CngStatus::Succeeded(status)) return true;
     SecureZeroMemory(output.data(), output.size());
     if (status == kAuthTagMismatch) return false;

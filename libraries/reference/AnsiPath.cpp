@@ -7,12 +7,12 @@ namespace reflib {
 bool AnsiPath::TryConvert(const std::wstring& path, std::string& converted) {
     if (path.empty()) return true;
     BOOL lossy = FALSE;
-    int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), nullptr, 0,
-                                     nullptr, &lossy);
+    int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), nullptr,
+                                     0, nullptr, &lossy);
     if (length <= 0) return false;
     converted.assign(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), converted.data(), length,
-                        nullptr, &lossy);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), converted.data(),
+                        length, nullptr, &lossy);
     return !lossy;
 }
 

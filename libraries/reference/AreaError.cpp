@@ -9,7 +9,8 @@ AreaError::AreaError(Failure failure, std::wstring path, DWORD systemCode, std::
 
 AreaError AreaError::FromLastError(std::wstring path, std::wstring detail) {
     DWORD code = GetLastError();
-    Failure failure = (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) ? Failure::NotFound : Failure::System;
+    Failure failure =
+        (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) ? Failure::NotFound : Failure::System;
     return AreaError(failure, std::move(path), code, std::move(detail));
 }
 

@@ -50,7 +50,8 @@ public:
     }
     std::uint32_t Get32() {
         auto part = Take(4);
-        return (std::uint32_t{part[0]} << 24) | (std::uint32_t{part[1]} << 16) | (std::uint32_t{part[2]} << 8) | part[3];
+        return (std::uint32_t{part[0]} << 24) | (std::uint32_t{part[1]} << 16) | (std::uint32_t{part[2]} << 8) |
+               part[3];
     }
     std::uint16_t Get16() {
         auto part = Take(2);
@@ -131,7 +132,8 @@ AreaMetadata AreaMetadata::Parse(std::span<const std::uint8_t> bytes, const std:
     metadata.m_key = DpapiSeal::Open(metadata.m_sealedKey, metadata.m_id, where);
     if (metadata.m_key.size() != AesGcm::kKeySize) reader.Damaged(L"密钥长度无效");
     HmacSha256 hmac;
-    HmacSha256::Digest expected = hmac.Compute(MetadataKey(hmac, metadata.m_key, metadata.m_id), {bytes.first(macOffset)});
+    HmacSha256::Digest expected =
+        hmac.Compute(MetadataKey(hmac, metadata.m_key, metadata.m_id), {bytes.first(macOffset)});
     if (!HmacSha256::Equal(expected, mac)) reader.Damaged(L"元数据校验失败");
     return metadata;
 }
@@ -144,7 +146,8 @@ bool AreaMetadata::AddToIndex(const std::wstring& full) {
 }
 
 bool AreaMetadata::RemoveFromIndex(const std::wstring& full) {
-    auto found = std::find_if(m_index.begin(), m_index.end(), [&](const std::wstring& path) { return SamePath(path, full); });
+    auto found =
+        std::find_if(m_index.begin(), m_index.end(), [&](const std::wstring& path) { return SamePath(path, full); });
     if (found == m_index.end()) return false;
     m_index.erase(found);
     return true;

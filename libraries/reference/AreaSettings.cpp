@@ -4,7 +4,6 @@
 #include "PathName.h"
 
 #include <windows.h>
-
 #include <shlobj.h>
 
 #include <memory>

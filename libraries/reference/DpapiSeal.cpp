@@ -3,7 +3,6 @@
 #include "AreaError.h"
 
 #include <windows.h>
-
 #include <dpapi.h>
 
 #include <string>
@@ -41,7 +40,8 @@ std::vector<std::uint8_t> DpapiSeal::Seal(std::span<const std::uint8_t> secret, 
     DATA_BLOB input = InputBlob(secret);
     DATA_BLOB extra = InputBlob(entropy);
     LocalBlob output;
-    if (!CryptProtectData(&input, L"Brimlok area key", &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, output.get()))
+    if (!CryptProtectData(&input, L"Brimlok area key", &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                          output.get()))
         throw AreaError(Failure::System, {}, GetLastError(), L"CryptProtectData");
     auto bytes = output.bytes();
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());

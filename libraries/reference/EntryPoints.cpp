@@ -1,13 +1,12 @@
 // The seven entry points the console calls. No exception crosses this boundary:
 // every failure becomes a terminated text within the caller's capacity.
-#include "library/Brimlok.h"
-
 #include "AnsiPath.h"
 #include "Area.h"
 #include "AreaError.h"
 #include "AreaSettings.h"
 #include "FailureText.h"
 #include "TextBuffer.h"
+#include "library/Brimlok.h"
 
 #include <windows.h>
 

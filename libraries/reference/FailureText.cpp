@@ -16,16 +16,24 @@ std::wstring FailureText::Body(const AreaError& error) {
     const std::wstring path = Quoted(error.path());
     const std::wstring detail = InBrackets(error.detail());
     switch (error.failure()) {
-        case Failure::EmptyPath: return L"没有给出文件路径。";
-        case Failure::NotFound: return L"找不到" + path + L"。";
-        case Failure::IsFolder: return path + L"是文件夹；只能加密或解密单个文件。";
-        case Failure::AlreadyEncrypted: return L"文件" + path + L"已经加密，不能再次加密。";
-        case Failure::NotEncrypted: return L"文件" + path + L"没有加密，无需解密。";
+        case Failure::EmptyPath:
+            return L"没有给出文件路径。";
+        case Failure::NotFound:
+            return L"找不到" + path + L"。";
+        case Failure::IsFolder:
+            return path + L"是文件夹；只能加密或解密单个文件。";
+        case Failure::AlreadyEncrypted:
+            return L"文件" + path + L"已经加密，不能再次加密。";
+        case Failure::NotEncrypted:
+            return L"文件" + path + L"没有加密，无需解密。";
         case Failure::OtherArea:
             return L"文件" + path + L"属于另一个加密区，本加密区的密钥无法解密它。文件保持原样。";
-        case Failure::Damaged: return L"文件" + path + L"已损坏或被篡改" + detail + L"。文件保持原样。";
-        case Failure::Truncated: return L"文件" + path + L"不完整" + detail + L"。文件保持原样。";
-        case Failure::NoArea: return L"加密区" + path + L"尚未创建" + detail + L"，请先创建加密区。";
+        case Failure::Damaged:
+            return L"文件" + path + L"已损坏或被篡改" + detail + L"。文件保持原样。";
+        case Failure::Truncated:
+            return L"文件" + path + L"不完整" + detail + L"。文件保持原样。";
+        case Failure::NoArea:
+            return L"加密区" + path + L"尚未创建" + detail + L"，请先创建加密区。";
         case Failure::AreaDamaged:
             return L"加密区元数据" + path + L"已损坏" + detail + L"。它保持原样，不会被覆盖。";
         case Failure::AreaNotEmpty:
@@ -35,8 +43,10 @@ std::wstring FailureText::Body(const AreaError& error) {
                    L"。删除加密区后它们将无法解密，请先解密这些文件。";
         case Failure::JunctionUnsupported:
             return L"无法在" + path + L"创建指向加密区的目录联接：此文件系统不支持目录联接（junction）。";
-        case Failure::LinkOccupied: return L"链接路径" + path + L"已被占用" + detail + L"，未作改动。";
-        case Failure::System: break;
+        case Failure::LinkOccupied:
+            return L"链接路径" + path + L"已被占用" + detail + L"，未作改动。";
+        case Failure::System:
+            break;
     }
     return L"处理" + path + L"时出错" + detail + L"。";
 }

@@ -3,7 +3,6 @@
 
 #include "ByteSink.h"
 #include "ByteSource.h"
-
 #include "framework/UniqueHandle.h"
 
 #include <cstdint>

@@ -49,7 +49,8 @@ FileHeader FileHeader::Parse(std::span<const std::uint8_t, kSize> bytes) {
     header.algorithm = Read16(bytes, kAlgorithmOffset);
     header.chunkSize = Read32(bytes, kChunkSizeOffset);
     if (header.version != kVersion)
-        throw AreaError(Failure::Damaged, {}, ERROR_INVALID_DATA, L"不支持的格式版本 " + std::to_wstring(header.version));
+        throw AreaError(Failure::Damaged, {}, ERROR_INVALID_DATA,
+                        L"不支持的格式版本 " + std::to_wstring(header.version));
     if (header.algorithm != kAlgorithm)
         throw AreaError(Failure::Damaged, {}, ERROR_INVALID_DATA, L"不支持的算法 " + std::to_wstring(header.algorithm));
     if (header.chunkSize < kMinChunkSize || header.chunkSize > kMaxChunkSize || !IsPowerOfTwo(header.chunkSize))

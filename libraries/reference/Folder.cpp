@@ -2,7 +2,6 @@
 
 #include "AreaError.h"
 #include "PathName.h"
-
 #include "framework/UniqueHandle.h"
 
 #include <windows.h>

@@ -6,8 +6,9 @@ namespace reflib {
 
 HmacSha256::HmacSha256() {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
-    CngStatus::Check(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG),
-                     L"BCryptOpenAlgorithmProvider(HMAC-SHA256)");
+    CngStatus::Check(
+        BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG),
+        L"BCryptOpenAlgorithmProvider(HMAC-SHA256)");
     m_algorithm.reset(algorithm);
 }
 

@@ -2,7 +2,6 @@
 
 #include "AreaError.h"
 #include "PathName.h"
-
 #include "framework/UniqueHandle.h"
 
 #include <winioctl.h>
@@ -64,7 +63,8 @@ std::vector<std::byte> MountPointData(const std::wstring& target) {
 void Junction::Create(const std::wstring& link, const std::wstring& target) {
     if (target.size() * sizeof(wchar_t) > MAXIMUM_REPARSE_DATA_BUFFER_SIZE / 2)
         throw AreaError(Failure::System, link, ERROR_FILENAME_EXCED_RANGE);
-    if (!CreateDirectoryW(PathName::ForApi(link).c_str(), nullptr)) throw AreaError(Failure::System, link, GetLastError());
+    if (!CreateDirectoryW(PathName::ForApi(link).c_str(), nullptr))
+        throw AreaError(Failure::System, link, GetLastError());
     DWORD error = ERROR_SUCCESS;
     {
         UniqueKernelHandle handle = OpenReparsePoint(link, GENERIC_WRITE);
@@ -92,8 +92,8 @@ std::optional<std::wstring> Junction::TargetOf(const std::wstring& link) {
     if (!handle) return std::nullopt;
     std::vector<std::byte> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD returned = 0;
-    if (!DeviceIoControl(handle.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(), static_cast<DWORD>(data.size()),
-                         &returned, nullptr) ||
+    if (!DeviceIoControl(handle.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                         static_cast<DWORD>(data.size()), &returned, nullptr) ||
         returned < kHeaderSize)
         return std::nullopt;
     MountPointHeader header{};
@@ -102,7 +102,8 @@ std::optional<std::wstring> Junction::TargetOf(const std::wstring& link) {
     std::size_t end = kHeaderSize + header.substituteNameOffset + header.substituteNameLength;
     if (end > returned) return std::nullopt;
     std::wstring substitute(header.substituteNameLength / sizeof(wchar_t), L'\0');
-    std::memcpy(substitute.data(), data.data() + kHeaderSize + header.substituteNameOffset, header.substituteNameLength);
+    std::memcpy(substitute.data(), data.data() + kHeaderSize + header.substituteNameOffset,
+                header.substituteNameLength);
     if (substitute.rfind(kNtPrefix, 0) == 0) substitute.erase(0, std::size(kNtPrefix) - 1);
     return substitute;
 }

@@ -25,7 +25,8 @@ AesGcm::Tag TagOf(std::span<const std::uint8_t> record, std::size_t plaintextSiz
 
 StreamCipher::StreamCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId)
     : m_areaKey(areaKey.begin(), areaKey.end()), m_areaId(areaId) {
-    if (m_areaKey.size() != AesGcm::kKeySize) throw AreaError(Failure::System, {}, ERROR_INVALID_PARAMETER, L"area key");
+    if (m_areaKey.size() != AesGcm::kKeySize)
+        throw AreaError(Failure::System, {}, ERROR_INVALID_PARAMETER, L"area key");
 }
 
 AesGcm::Nonce StreamCipher::ChunkNonce(std::uint64_t index, bool last) {
@@ -113,8 +114,7 @@ void StreamCipher::DecryptChunks(const FileHeader& header, const AesGcm& cipher,
         }
         std::size_t size = count - AesGcm::kTagSize;
         // Only an empty file has an empty final chunk; anything else is a forgery.
-        if (last && size == 0 && index > 0)
-            throw AreaError(Failure::Damaged, {}, ERROR_INVALID_DATA, L"多余的空块");
+        if (last && size == 0 && index > 0) throw AreaError(Failure::Damaged, {}, ERROR_INVALID_DATA, L"多余的空块");
         std::span<const std::uint8_t> ciphertext(current.data(), size);
         std::span<std::uint8_t> chunk(output.data(), size);
         if (!cipher.Open(ChunkNonce(index, last), ciphertext, TagOf(current, size), chunk)) {

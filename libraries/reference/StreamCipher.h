@@ -33,7 +33,8 @@ public:
 private:
     FileHeader ReadHeader(ByteSource& encrypted) const;
     FileKeys AuthenticatedKeys(const FileHeader& header) const;
-    void DecryptChunks(const FileHeader& header, const AesGcm& cipher, ByteSource& encrypted, ByteSink& plaintext) const;
+    void DecryptChunks(const FileHeader& header, const AesGcm& cipher, ByteSource& encrypted,
+                       ByteSink& plaintext) const;
 
     SecureBytes m_areaKey;
     AreaId m_areaId;

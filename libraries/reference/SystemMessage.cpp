@@ -12,8 +12,9 @@ void FreeLocal(wchar_t* memory) { LocalFree(memory); }
 
 std::wstring SystemMessage::For(DWORD code) {
     wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::unique_ptr<wchar_t, decltype(&FreeLocal)> owner(buffer, &FreeLocal);
     if (length == 0 || buffer == nullptr) return L"未知错误";
     std::wstring text(buffer, length);

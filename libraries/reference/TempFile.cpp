@@ -65,9 +65,10 @@ void TempFile::ReplaceTarget(const FileStamp& stamp) {
     m_file.Close();
     std::wstring temp = PathName::ForApi(m_file.path());
     if (!SetFileAttributesW(temp.c_str(), stamp.attributes & kCarriedAttributes ? stamp.attributes & kCarriedAttributes
-                                                                                   : FILE_ATTRIBUTE_NORMAL))
+                                                                                : FILE_ATTRIBUTE_NORMAL))
         throw AreaError(Failure::System, m_target, GetLastError());
-    if (!MoveFileExW(temp.c_str(), PathName::ForApi(m_target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!MoveFileExW(temp.c_str(), PathName::ForApi(m_target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw AreaError(Failure::System, m_target, GetLastError());
     m_replaced = true;
 }

@@ -11,9 +11,9 @@
 
 struct CallRecord {
     EntryPoint entryPoint;
-    std::optional<std::int32_t> capacity;  // none: the entry point has no buffer
-    std::optional<bool> zeroed;            // none: no buffer to look at
-    std::optional<std::wstring_view> path; // only the file commands have one
+    std::optional<std::int32_t> capacity;   // none: the entry point has no buffer
+    std::optional<bool> zeroed;             // none: no buffer to look at
+    std::optional<std::wstring_view> path;  // only the file commands have one
 };
 
 class CallLog {

@@ -66,8 +66,8 @@ DropHelper::DropHelper(HINSTANCE module) : m_module(module) {
     m_class = RegisterClassExW(&windowClass);
     // A hidden top-level window, not a message-only one: a test finds it among
     // the console process's own windows, which no other process's windows can disturb.
-    m_window.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, m_module,
-                                   this));
+    m_window.reset(
+        CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, m_module, this));
 }
 
 DropHelper::~DropHelper() {

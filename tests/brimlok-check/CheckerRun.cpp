@@ -1,14 +1,13 @@
 #include "CheckerRun.h"
 
 #include "TempDir.h"
-
 #include "framework/UniqueHandle.h"
 #include "tools/brimlok-check/Text.h"
 
-#include <filesystem>
 #include <algorithm>
 #include <cstddef>
 #include <cwctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>

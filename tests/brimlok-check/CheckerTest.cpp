@@ -4,7 +4,6 @@
 #include "CheckerOutput.h"
 #include "CheckerRun.h"
 #include "TempDir.h"
-
 #include "tools/brimlok-check/Text.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +12,8 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,15 +129,27 @@ INSTANTIATE_TEST_SUITE_P(
                               "crashed 0xC0000005",
                               "crashed with exception 0xC0000005 (access violation writing address 0x0)"},
                     // Ended at the timeout given; every later entry point, the destructive last one too, still called.
-                    FaultCase{"Hang", STAND_IN_DLL, "Brimlok_EncFile hang\n", "", "Brimlok_EncFile", "hung",
-                              "hung: no return within 2 s", {L"--timeout", L"2", L"--destructive"}},
+                    FaultCase{"Hang",
+                              STAND_IN_DLL,
+                              "Brimlok_EncFile hang\n",
+                              "",
+                              "Brimlok_EncFile",
+                              "hung",
+                              "hung: no return within 2 s",
+                              {L"--timeout", L"2", L"--destructive"}},
                     // The area creation's refusal is allowed; the junction handing it back is not.
                     FaultCase{"UntouchedJunctionAfterFailedArea", STAND_IN_DLL,
                               "Brimlok_CreateSafeBox fail 加密区创建失败\nBrimlok_CreateJunction untouched\n", "",
                               "Brimlok_CreateJunction", "returned", "relies on a cleared buffer"},
-                    FaultCase{"InvalidAnsiRootList", STAND_IN_DLL, "Brimlok_GetRootPathList file {list}\n",
-                              "C:\\Area\r\nD:\\\x81\x20", "Brimlok_GetRootPathList", "returned",
-                              "root path list is not valid text in the ANSI code page 936", {}, 936},
+                    FaultCase{"InvalidAnsiRootList",
+                              STAND_IN_DLL,
+                              "Brimlok_GetRootPathList file {list}\n",
+                              "C:\\Area\r\nD:\\\x81\x20",
+                              "Brimlok_GetRootPathList",
+                              "returned",
+                              "root path list is not valid text in the ANSI code page 936",
+                              {},
+                              936},
                     FaultCase{"MissingEncFile", STAND_IN_MISSING_ENCFILE_DLL, "", "", "Brimlok_EncFile", "not called",
                               "not exported: GetProcAddress finds no \"Brimlok_EncFile\""}),
     CaseName<FaultCase>);
@@ -219,8 +230,8 @@ TEST(BrimlokCheckReference, KeepsTheContractWithItsOwnArea) {
 #else
     TempDir folder;
     CheckerResult result =
-        CheckerRun({L"--destructive", REFERENCE_DLL}, {{L"BRIMLOK_AREA_DIR", folder.File(L"area")},
-                                                       {L"BRIMLOK_JUNCTION_PATH", folder.File(L"link")}})
+        CheckerRun({L"--destructive", REFERENCE_DLL},
+                   {{L"BRIMLOK_AREA_DIR", folder.File(L"area")}, {L"BRIMLOK_JUNCTION_PATH", folder.File(L"link")}})
             .Run();
     CheckerOutput output(result.output);
     EXPECT_EQ(result.exitCode, 0u) << result.output << result.errors;

@@ -1,9 +1,9 @@
 #include "ConsoleProcess.h"
 
 #include "Polling.h"
-#include "WindowQuery.h"
-#include "Text.h"
 #include "TestPaths.h"
+#include "Text.h"
+#include "WindowQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ void ConsoleProcess::Install() {
         throw std::runtime_error("cannot copy the library");
     }
     for (const auto& [source, name] : m_options.files) {
-        if (!CopyFileW(source.c_str(), m_folder.File(name).c_str(), FALSE)) throw std::runtime_error("cannot copy a file");
+        if (!CopyFileW(source.c_str(), m_folder.File(name).c_str(), FALSE))
+            throw std::runtime_error("cannot copy a file");
     }
     WriteFileBytes(m_folder.File(L"script.txt"), ToUtf8(m_options.script));
 }
@@ -216,9 +217,9 @@ LRESULT ConsoleProcess::OutstandingDrops() {
 
 LRESULT ConsoleProcess::IconHandle(Icon which) {
     HWND helper = FindHelper();
-    return helper != nullptr ? SendMessageW(helper, WM_APP + 2, reinterpret_cast<WPARAM>(Window()),
-                                            static_cast<LPARAM>(which))
-                             : 0;
+    return helper != nullptr
+               ? SendMessageW(helper, WM_APP + 2, reinterpret_cast<WPARAM>(Window()), static_cast<LPARAM>(which))
+               : 0;
 }
 
 bool ConsoleProcess::WaitForExit(std::chrono::milliseconds timeout) {

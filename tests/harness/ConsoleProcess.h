@@ -4,7 +4,6 @@
 
 #include "MessageBoxWindow.h"
 #include "TempDir.h"
-
 #include "framework/UniqueHandle.h"
 
 #include <windows.h>

@@ -4,7 +4,6 @@
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "Text.h"
-
 #include "framework/UniqueHandle.h"
 
 #include <string>

@@ -61,12 +61,18 @@ std::size_t Differences(const std::vector<DWORD>& a, const std::vector<DWORD>& b
 
 const char* ToString(BoxIcon icon) {
     switch (icon) {
-        case BoxIcon::None: return "none";
-        case BoxIcon::Warning: return "warning";
-        case BoxIcon::Stop: return "stop";
-        case BoxIcon::Information: return "information";
-        case BoxIcon::Question: return "question";
-        case BoxIcon::Unknown: break;
+        case BoxIcon::None:
+            return "none";
+        case BoxIcon::Warning:
+            return "warning";
+        case BoxIcon::Stop:
+            return "stop";
+        case BoxIcon::Information:
+            return "information";
+        case BoxIcon::Question:
+            return "question";
+        case BoxIcon::Unknown:
+            break;
     }
     return "unknown";
 }

@@ -27,7 +27,8 @@ TEST(AesGcm, AFailedOpenWipesTheOutput) {
     EXPECT_TRUE(std::all_of(opened.begin(), opened.end(), [](std::uint8_t byte) { return byte == 0; }))
         << "decrypted bytes left in the buffer after a bad tag";
     tag[0] ^= 1;
-    EXPECT_FALSE(cipher.Open(reflib::StreamCipher::ChunkNonce(3, true), sealed, tag, opened)) << "the last flag is not bound";
+    EXPECT_FALSE(cipher.Open(reflib::StreamCipher::ChunkNonce(3, true), sealed, tag, opened))
+        << "the last flag is not bound";
 }
 
 TEST(AesGcm, ChunkNonceIsTheBigEndianCounterThenTheLastFlag) {

@@ -55,7 +55,8 @@ TEST(AreaMetadata, RefusesEveryChangedByteAndEveryCut) {
         }
     }
     for (std::size_t length : {std::size_t{0}, std::size_t{7}, bytes.size() / 2, bytes.size() - 1})
-        EXPECT_THROW(AreaMetadata::Parse(std::span<const std::uint8_t>(bytes.data(), length), L"test"), reflib::AreaError);
+        EXPECT_THROW(AreaMetadata::Parse(std::span<const std::uint8_t>(bytes.data(), length), L"test"),
+                     reflib::AreaError);
 }
 
 }  // namespace

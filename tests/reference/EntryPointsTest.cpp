@@ -98,40 +98,45 @@ std::wstring EncryptedFile(const AreaFixture& fixture) {
 
 const Refusal kRefusals[] = {
     {"EncryptEmptyPath", false, [](auto&) { return std::wstring(); }, L"没有给出文件路径", ERROR_INVALID_NAME},
-    {"EncryptMissingFile", false, [](auto& f) { return f.FilePath(L"missing.txt"); },
-     L"找不到", ERROR_FILE_NOT_FOUND},
-    {"DecryptMissingFile", true, [](auto& f) { return f.FilePath(L"missing.txt"); },
-     L"找不到", ERROR_FILE_NOT_FOUND},
-    {"EncryptFolder", false, [](auto& f) { return f.FilePath(L"area"); }, L"是文件夹",
-     ERROR_DIRECTORY},
+    {"EncryptMissingFile", false, [](auto& f) { return f.FilePath(L"missing.txt"); }, L"找不到", ERROR_FILE_NOT_FOUND},
+    {"DecryptMissingFile", true, [](auto& f) { return f.FilePath(L"missing.txt"); }, L"找不到", ERROR_FILE_NOT_FOUND},
+    {"EncryptFolder", false, [](auto& f) { return f.FilePath(L"area"); }, L"是文件夹", ERROR_DIRECTORY},
     {"EncryptTwice", false, EncryptedFile, L"已经加密", std::nullopt},
     {"DecryptPlainFile", true, PlainFile, L"没有加密", std::nullopt},
-    {"DecryptDamagedFile", true, [](auto& f) {
+    {"DecryptDamagedFile", true,
+     [](auto& f) {
          std::wstring path = EncryptedFile(f);
          std::vector<std::uint8_t> bytes = TestFolder::ReadAll(path);
          bytes.back() ^= 1;
          TestFolder::WriteAll(path, bytes);
          return path;
-     }, L"已损坏或被篡改", ERROR_INVALID_DATA},
-    {"DecryptTruncatedFile", true, [](auto& f) {
+     },
+     L"已损坏或被篡改", ERROR_INVALID_DATA},
+    {"DecryptTruncatedFile", true,
+     [](auto& f) {
          std::wstring path = EncryptedFile(f);
          std::vector<std::uint8_t> bytes = TestFolder::ReadAll(path);
          bytes.resize(60);
          TestFolder::WriteAll(path, bytes);
          return path;
-     }, L"不完整", ERROR_HANDLE_EOF},
-    {"DecryptOtherAreasFile", true, [](auto& f) {
+     },
+     L"不完整", ERROR_HANDLE_EOF},
+    {"DecryptOtherAreasFile", true,
+     [](auto& f) {
          f.UseAreaFolder(f.FilePath(L"other-area"));
          EXPECT_EQ(f.CreateArea(), L"");
          std::wstring path = EncryptedFile(f);
          f.UseAreaFolder(f.FilePath(L"area"));
          return path;
-     }, L"另一个加密区", std::nullopt},
-    {"EncryptWithoutArea", false, [](auto& f) {
+     },
+     L"另一个加密区", std::nullopt},
+    {"EncryptWithoutArea", false,
+     [](auto& f) {
          std::wstring path = PlainFile(f);
          f.UseAreaFolder(f.FilePath(L"none"));
          return path;
-     }, L"尚未创建", ERROR_PATH_NOT_FOUND},
+     },
+     L"尚未创建", ERROR_PATH_NOT_FOUND},
 };
 
 TEST_P(RefusalFixture, SaysWhyNamesThePathAndLeavesTheFile) {
@@ -146,7 +151,8 @@ TEST_P(RefusalFixture, SaysWhyNamesThePathAndLeavesTheFile) {
     EXPECT_TRUE(Contains(text, GetParam().says)) << testing::PrintToString(text);
     EXPECT_TRUE(Contains(text, path)) << "the path is not named";
     if (GetParam().systemError) {
-        EXPECT_TRUE(Contains(text, SystemText(*GetParam().systemError))) << "no system message in " << testing::PrintToString(text);
+        EXPECT_TRUE(Contains(text, SystemText(*GetParam().systemError)))
+            << "no system message in " << testing::PrintToString(text);
     }
     if (before) {
         EXPECT_EQ(TestFolder::ReadAll(path), *before);
@@ -261,7 +267,8 @@ TEST_P(Capacity, RootPathListIsCutToWholeLinesAndTerminatedWithinIt) {
     ASSERT_EQ(CreateArea(), L"");
     const std::string full = RootPaths();
     // Around the list's own length as well as the table's sizes.
-    for (std::int32_t capacity : {GetParam(), static_cast<std::int32_t>(full.size()), static_cast<std::int32_t>(full.size()) + 1}) {
+    for (std::int32_t capacity :
+         {GetParam(), static_cast<std::int32_t>(full.size()), static_cast<std::int32_t>(full.size()) + 1}) {
         constexpr char kGuard = '\x5A';
         std::vector<char> buffer(static_cast<std::size_t>(capacity) + 16, kGuard);
         REFERENCE_ENTRY_POINT(m_dll, Brimlok_GetRootPathList)(buffer.data(), capacity);
@@ -271,7 +278,8 @@ TEST_P(Capacity, RootPathListIsCutToWholeLinesAndTerminatedWithinIt) {
         std::size_t length = strnlen(buffer.data(), static_cast<std::size_t>(capacity));
         ASSERT_LT(length, static_cast<std::size_t>(capacity)) << "not terminated within capacity " << capacity;
         std::string got(buffer.data(), length);
-        EXPECT_EQ(got, static_cast<std::size_t>(capacity) > full.size() ? full : std::string()) << "capacity " << capacity;
+        EXPECT_EQ(got, static_cast<std::size_t>(capacity) > full.size() ? full : std::string())
+            << "capacity " << capacity;
     }
 }
 
@@ -283,7 +291,8 @@ std::optional<std::wstring> AnsiOnlyName() {
         BOOL lossy = FALSE;
         char converted[8] = {};
         int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, candidate, 1, converted, 8, nullptr, &lossy);
-        if (length > 0 && !lossy && static_cast<unsigned char>(converted[0]) >= 0x80) return std::wstring(L"area-") + candidate;
+        if (length > 0 && !lossy && static_cast<unsigned char>(converted[0]) >= 0x80)
+            return std::wstring(L"area-") + candidate;
     }
     return std::nullopt;
 }

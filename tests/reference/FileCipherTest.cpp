@@ -74,9 +74,10 @@ TEST_P(RoundTrip, EncryptsInPlaceAndDecryptsToTheOriginal) {
     EXPECT_EQ(encrypted.size(), EncryptedSize(original.size()));
     EXPECT_TRUE(FileHeader::StartsWithMagic(encrypted));
     if (original.size() >= 16) {  // a shorter run of bytes may occur in any ciphertext by chance
-        EXPECT_EQ(std::search(encrypted.begin(), encrypted.end(), original.begin(),
-                              original.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(original.size(), 64))),
-                  encrypted.end())
+        EXPECT_EQ(
+            std::search(encrypted.begin(), encrypted.end(), original.begin(),
+                        original.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(original.size(), 64))),
+            encrypted.end())
             << "plaintext shows through";
     }
     EXPECT_TRUE(SameTime(stamp, path)) << "times not carried over";
@@ -89,7 +90,9 @@ TEST_P(RoundTrip, EncryptsInPlaceAndDecryptsToTheOriginal) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
                          testing::Values(0, 1, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk + 17, 10 * 1024 * 1024),
-                         [](const testing::TestParamInfo<std::size_t>& testCase) { return "Bytes" + std::to_string(testCase.param); });
+                         [](const testing::TestParamInfo<std::size_t>& testCase) {
+                             return "Bytes" + std::to_string(testCase.param);
+                         });
 
 TEST(FileCipher, KeepsTheHiddenAttribute) {
     TestFolder folder;
@@ -137,11 +140,13 @@ const Tampering kTamperings[] = {
     {"HeaderMacBit", [](auto& b, auto&) { Flip(b, 90); }, Failure::Damaged},
     {"AreaIdBit", [](auto& b, auto&) { Flip(b, 20); }, Failure::OtherArea},
     {"AnotherAreasFile", [](auto& b, auto& other) { b = other; }, Failure::OtherArea},
-    {"AnotherKeyWithOurId", [](auto& b, auto& other) {
+    {"AnotherKeyWithOurId",
+     [](auto& b, auto& other) {
          auto forged = other;
          std::copy(b.begin() + 16, b.begin() + 32, forged.begin() + 16);
          b = forged;
-     }, Failure::Damaged},
+     },
+     Failure::Damaged},
     {"ChunkBit", [](auto& b, auto&) { Flip(b, kHeader + kRecord + 1000); }, Failure::Damaged},
     {"TagBit", [](auto& b, auto&) { Flip(b, kHeader + kRecord - 3); }, Failure::Damaged},
     {"LastChunkBit", [](auto& b, auto&) { Flip(b, b.size() - 20); }, Failure::Damaged},
@@ -151,9 +156,11 @@ const Tampering kTamperings[] = {
     {"CutInsideChunk", [](auto& b, auto&) { b.resize(kHeader + kRecord + 500); }, Failure::Damaged},
     {"CutInsideLastChunk", [](auto& b, auto&) { b.resize(b.size() - 1); }, Failure::Damaged},
     {"LastChunkDropped", [](auto& b, auto&) { b.resize(kHeader + 3 * kRecord); }, Failure::Truncated},
-    {"ChunksSwapped", [](auto& b, auto&) {
+    {"ChunksSwapped",
+     [](auto& b, auto&) {
          std::swap_ranges(b.begin() + kHeader, b.begin() + kHeader + kRecord, b.begin() + kHeader + kRecord);
-     }, Failure::Damaged},
+     },
+     Failure::Damaged},
     {"BytesAppended", [](auto& b, auto&) { b.push_back(0); }, Failure::Damaged},
     {"EmptyChunkAppended", [](auto& b, auto&) { b.insert(b.end(), 16, 0); }, Failure::Damaged},
 };

@@ -23,8 +23,8 @@ TEST(GoldenFile, StillDecryptsToTheCommittedPlaintext) {
     std::vector<std::uint8_t> encrypted = TestFolder::ReadAll(Golden(L"golden.txt.enc"));
     std::vector<std::uint8_t> expected = TestFolder::ReadAll(Golden(L"golden.txt"));
     ASSERT_GT(expected.size(), 2u * 4096) << "the golden file should span several chunks";
-    reflib::FileHeader header = reflib::FileHeader::Parse(std::span<const std::uint8_t, reflib::FileHeader::kSize>(
-        encrypted.data(), reflib::FileHeader::kSize));
+    reflib::FileHeader header = reflib::FileHeader::Parse(
+        std::span<const std::uint8_t, reflib::FileHeader::kSize>(encrypted.data(), reflib::FileHeader::kSize));
     EXPECT_EQ(header.chunkSize, 4096u);
 
     TestFolder folder;
@@ -41,18 +41,31 @@ std::vector<std::uint8_t> Mutate(const std::vector<std::uint8_t>& original, std:
     auto below = [&](std::size_t limit) { return static_cast<std::size_t>(random() % limit); };
     constexpr std::size_t kFocus = reflib::FileHeader::kSize + 32;
     switch (random() % 7) {
-        case 0: bytes[below(kFocus)] ^= static_cast<std::uint8_t>(1u << below(8)); break;
-        case 1: bytes[below(reflib::FileHeader::kSize)] = static_cast<std::uint8_t>(random()); break;
-        case 2: bytes.resize(below(bytes.size())); break;
-        case 3: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(below(kFocus)), static_cast<std::uint8_t>(random())); break;
+        case 0:
+            bytes[below(kFocus)] ^= static_cast<std::uint8_t>(1u << below(8));
+            break;
+        case 1:
+            bytes[below(reflib::FileHeader::kSize)] = static_cast<std::uint8_t>(random());
+            break;
+        case 2:
+            bytes.resize(below(bytes.size()));
+            break;
+        case 3:
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(below(kFocus)),
+                         static_cast<std::uint8_t>(random()));
+            break;
         case 4: {
             std::size_t at = below(reflib::FileHeader::kSize - 8);
-            for (std::size_t i = at, end = at + 2 + below(7); i < end; ++i) bytes[i] = static_cast<std::uint8_t>(random());
+            for (std::size_t i = at, end = at + 2 + below(7); i < end; ++i)
+                bytes[i] = static_cast<std::uint8_t>(random());
             break;
         }
-        case 5: bytes.insert(bytes.end(), 1 + below(20), static_cast<std::uint8_t>(random())); break;
+        case 5:
+            bytes.insert(bytes.end(), 1 + below(20), static_cast<std::uint8_t>(random()));
+            break;
         default: {
-            static constexpr std::uint32_t kSizes[] = {0, 1, 4095, 4096, 8192, 65536, 1u << 20, (1u << 20) + 1, 0xFFFFFFFFu};
+            static constexpr std::uint32_t kSizes[] = {0,     1,        4095,           4096,       8192,
+                                                       65536, 1u << 20, (1u << 20) + 1, 0xFFFFFFFFu};
             std::uint32_t size = kSizes[below(std::size(kSizes))];
             for (std::size_t i = 0; i < 4; ++i) bytes[12 + i] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
             break;

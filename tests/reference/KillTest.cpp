@@ -2,15 +2,13 @@
 // TerminateProcess at points spread over its run (by the size its temporary
 // file has reached). Each time the file must be the original or the complete
 // result, the area's metadata must still load, and no temporary file may stay.
-#include "AreaFixture.h"
-
 #include "Area.h"
+#include "AreaFixture.h"
 #include "AreaSettings.h"
-#include "FileHeader.h"
 #include "File.h"
+#include "FileHeader.h"
 #include "ReferencePaths.h"
 #include "StreamCipher.h"
-
 #include "framework/UniqueHandle.h"
 
 #include <windows.h>
@@ -136,7 +134,8 @@ protected:
     }
 
     // Kills the child at kPoints points; returns how many landed before it finished.
-    int KillRuns(const wchar_t* command, std::uint64_t outputSize, State start, const std::vector<std::uint8_t>& startBytes) const {
+    int KillRuns(const wchar_t* command, std::uint64_t outputSize, State start,
+                 const std::vector<std::uint8_t>& startBytes) const {
         int killed = 0;
         State state = start;
         for (int point = 0; point < kPoints; ++point) {
@@ -154,7 +153,8 @@ protected:
 TEST_F(KillTest, AnEndedRunLeavesTheOriginalOrTheCompleteResult) {
     ASSERT_EQ(CreateArea(), L"");
     TestFolder::WriteAll(target(), m_original);
-    std::size_t chunks = (kFileSize + reflib::FileHeader::kDefaultChunkSize - 1) / reflib::FileHeader::kDefaultChunkSize;
+    std::size_t chunks =
+        (kFileSize + reflib::FileHeader::kDefaultChunkSize - 1) / reflib::FileHeader::kDefaultChunkSize;
     std::uint64_t encryptedSize = reflib::FileHeader::kSize + kFileSize + 16 * chunks;
 
     EXPECT_GE(KillRuns(L"encrypt", encryptedSize, State::Plain, m_original), 20) << "too few kills landed mid-run";

@@ -1,9 +1,8 @@
 // Brimlok.dll loaded by the tests, its entry points typed from their declarations.
 #pragma once
 
-#include "library/Brimlok.h"
-
 #include "framework/UniqueHandle.h"
+#include "library/Brimlok.h"
 
 #include <stdexcept>
 #include <string>

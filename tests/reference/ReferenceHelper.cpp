@@ -2,14 +2,12 @@
 // in a process of its own, for the kill test to end midway. "write-samples <dir>"
 // writes files encrypted under the test key for the independent reader, and
 // "write-golden <dir>" the golden pair committed with the tests.
-#include "library/Brimlok.h"
-
 #include "File.h"
 #include "StreamCipher.h"
 #include "TestFolder.h"
 #include "TestKey.h"
-
 #include "framework/UniqueHandle.h"
+#include "library/Brimlok.h"
 
 #include <windows.h>
 
@@ -22,7 +20,8 @@
 namespace {
 
 int Usage() {
-    std::fwprintf(stderr, L"usage: reference-helper encrypt|decrypt <dll> <file> | write-samples <dir> | write-golden <dir>\n");
+    std::fwprintf(stderr,
+                  L"usage: reference-helper encrypt|decrypt <dll> <file> | write-samples <dir> | write-golden <dir>\n");
     return 2;
 }
 
@@ -71,7 +70,8 @@ void WritePair(const std::wstring& folder, const std::wstring& name, const std::
 int WriteSamples(const std::wstring& folder) {
     CreateDirectoryW(folder.c_str(), nullptr);
     WritePair(folder, L"empty.bin", {}, reflib::FileHeader::kDefaultChunkSize);
-    WritePair(folder, L"one-chunk.bin", Pattern(reflib::FileHeader::kDefaultChunkSize), reflib::FileHeader::kDefaultChunkSize);
+    WritePair(folder, L"one-chunk.bin", Pattern(reflib::FileHeader::kDefaultChunkSize),
+              reflib::FileHeader::kDefaultChunkSize);
     WritePair(folder, L"several.bin", Pattern(3 * reflib::FileHeader::kDefaultChunkSize + 1000),
               reflib::FileHeader::kDefaultChunkSize);
     // A copy with one bit of its second chunk flipped: the reader must refuse it.
@@ -95,7 +95,8 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return Usage();
     std::wstring command = argv[1];
     try {
-        if ((command == L"encrypt" || command == L"decrypt") && argc == 4) return RunEntryPoint(command, argv[2], argv[3]);
+        if ((command == L"encrypt" || command == L"decrypt") && argc == 4)
+            return RunEntryPoint(command, argv[2], argv[3]);
         if (command == L"write-samples") return WriteSamples(argv[2]);
         if (command == L"write-golden") return WriteGolden(argv[2]);
     } catch (const std::exception& error) {

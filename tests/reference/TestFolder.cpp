@@ -11,7 +11,8 @@ TestFolder::TestFolder() {
     GetTempPathW(MAX_PATH, temp);
     static unsigned counter = 0;
     for (;;) {
-        m_path = std::wstring(temp) + L"reftest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+        m_path = std::wstring(temp) + L"reftest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(++counter);
         if (CreateDirectoryW(m_path.c_str(), nullptr)) return;
         if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create a test folder");
     }
@@ -56,8 +57,8 @@ std::vector<std::wstring> TestFolder::NamesIn(const std::wstring& folder) {
 }
 
 std::vector<std::uint8_t> TestFolder::ReadAll(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open a test file");
     LARGE_INTEGER size{};
     GetFileSizeEx(file, &size);
@@ -65,8 +66,8 @@ std::vector<std::uint8_t> TestFolder::ReadAll(const std::wstring& path) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD got = 0;
-        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 24)),
-                      &got, nullptr) ||
+        if (!ReadFile(file, bytes.data() + done,
+                      static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 24)), &got, nullptr) ||
             got == 0)
             break;
         done += got;
@@ -82,8 +83,8 @@ void TestFolder::WriteAll(const std::wstring& path, const std::vector<std::uint8
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 24)),
-                       &written, nullptr))
+        if (!WriteFile(file, bytes.data() + done,
+                       static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 24)), &written, nullptr))
             break;
         done += written;
     }
@@ -91,6 +92,8 @@ void TestFolder::WriteAll(const std::wstring& path, const std::vector<std::uint8
     if (done != bytes.size()) throw std::runtime_error("cannot write a test file");
 }
 
-bool TestFolder::Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool TestFolder::Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 }  // namespace reftest

@@ -1,18 +1,19 @@
 // The console's dialog template and its dynamic layout, decoded from the built executable.
-#include <gtest/gtest.h>
+#include "ConsoleUnderTest.h"
+#include "DialogTemplate.h"
+#include "Hex.h"
+#include "ResourceModule.h"
+#include "res/resource.h"
+
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <cwctype>
 #include <stdexcept>
 #include <string>
-
-#include "DialogTemplate.h"
-#include "Hex.h"
-#include "ResourceModule.h"
-#include "ConsoleUnderTest.h"
-#include "res/resource.h"
 
 namespace resource_check {
 namespace {

@@ -1,18 +1,19 @@
 // The console's icon group: its images, their headers, and its place as the file icon.
-#include <gtest/gtest.h>
+#include "ConsoleUnderTest.h"
+#include "IconGroup.h"
+#include "IconImage.h"
+#include "ResourceModule.h"
+#include "res/resource.h"
+
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "IconGroup.h"
-#include "IconImage.h"
-#include "ResourceModule.h"
-#include "ConsoleUnderTest.h"
-#include "res/resource.h"
 
 namespace resource_check {
 namespace {

@@ -1,12 +1,12 @@
 #include "DialogTemplate.h"
 
+#include "ByteReader.h"
+
 #include <windows.h>
 
 #include <array>
 #include <stdexcept>
 #include <utility>
-
-#include "ByteReader.h"
 
 namespace resource_check {
 

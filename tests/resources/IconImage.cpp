@@ -1,10 +1,10 @@
 #include "IconImage.h"
 
+#include "ByteReader.h"
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
-
-#include "ByteReader.h"
 
 namespace resource_check {
 

@@ -1,13 +1,14 @@
 // The application manifest: privilege level, DPI awareness and no side-by-side dependencies.
-#include <gtest/gtest.h>
+#include "ConsoleUnderTest.h"
+#include "ManifestXml.h"
+#include "ResourceModule.h"
+
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
-
-#include "ManifestXml.h"
-#include "ResourceModule.h"
-#include "ConsoleUnderTest.h"
 
 namespace resource_check {
 namespace {

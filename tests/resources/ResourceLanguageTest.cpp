@@ -1,11 +1,12 @@
 // Resource languages across the whole executable, and the absence of a string table of its own.
-#include <gtest/gtest.h>
+#include "ConsoleUnderTest.h"
+#include "ResourceModule.h"
+
 #include <windows.h>
 
-#include <string>
+#include <gtest/gtest.h>
 
-#include "ResourceModule.h"
-#include "ConsoleUnderTest.h"
+#include <string>
 
 namespace resource_check {
 namespace {

@@ -1,6 +1,8 @@
 // An executable loaded as data only, so its resources can be read without running any of its code.
 #pragma once
 
+#include "framework/UniqueHandle.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -8,8 +10,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include "framework/UniqueHandle.h"
 
 namespace resource_check {
 

@@ -1,6 +1,12 @@
 // The version block: fixed file information, the one string table and the translation.
-#include <gtest/gtest.h>
+#include "ConsoleUnderTest.h"
+#include "ResourceModule.h"
+#include "VersionNode.h"
+#include "res/version.h"
+
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -8,11 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
-
-#include "ResourceModule.h"
-#include "ConsoleUnderTest.h"
-#include "VersionNode.h"
-#include "res/version.h"
 
 namespace resource_check {
 namespace {

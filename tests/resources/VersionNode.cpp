@@ -1,9 +1,9 @@
 #include "VersionNode.h"
 
+#include "ByteReader.h"
+
 #include <algorithm>
 #include <stdexcept>
-
-#include "ByteReader.h"
 
 namespace resource_check {
 

@@ -2,9 +2,9 @@
 // which posts a real WM_DROPFILES for a test and counts the blocks not yet freed.
 #include "StandInLibrary.h"
 
-#include <gtest/gtest.h>
-
 #include <shellapi.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "TestPaths.h"
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>

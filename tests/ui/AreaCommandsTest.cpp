@@ -4,7 +4,6 @@
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "Text.h"
-
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +120,8 @@ TEST(VisitLink, CallsTheLibraryThenAsksTheShellToOpenTheVisitorFolderOnEveryPres
         EXPECT_TRUE(WaitUntil([&] {
             std::string log = ReadFileBytes(logs.File(L"opened.log"));
             return std::wstring(reinterpret_cast<const wchar_t*>(log.data()), log.size() / sizeof(wchar_t)) == expected;
-        })) << "press " << press;
+        })) << "press "
+            << press;
         EXPECT_EQ(CallsTo(console, L"Brimlok_CreateVisitJunctionDirectory"), static_cast<std::size_t>(press));
     }
     // The console itself reports nothing.

@@ -6,7 +6,6 @@
 #include "TestPaths.h"
 #include "Text.h"
 #include "WindowQuery.h"
-
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +42,9 @@ struct TemplateControl {
 
 // The controls as the console's template places them, in dialog units.
 const TemplateControl kControls[] = {
-    {IDOK, 209, 179, 50, 14},         {IDCANCEL, 263, 179, 50, 14},      {IDC_PATH, 7, 54, 306, 14},
-    {IDC_DECRYPT, 229, 87, 50, 14},   {IDC_VISIT_LINK, 63, 20, 50, 14},  {IDC_DELETE_AREA, 126, 20, 50, 14},
-    {IDC_ENCRYPT, 155, 88, 50, 14},   {IDC_STATUS, 7, 165, 198, 28},
+    {IDOK, 209, 179, 50, 14},       {IDCANCEL, 263, 179, 50, 14},     {IDC_PATH, 7, 54, 306, 14},
+    {IDC_DECRYPT, 229, 87, 50, 14}, {IDC_VISIT_LINK, 63, 20, 50, 14}, {IDC_DELETE_AREA, 126, 20, 50, 14},
+    {IDC_ENCRYPT, 155, 88, 50, 14}, {IDC_STATUS, 7, 165, 198, 28},
 };
 
 void ExpectControlsAtTemplatePositions(HWND window, const char* when) {
@@ -143,13 +142,14 @@ TEST_P(ConsoleClosing, EndsTheProcessAndLeavesNoWindow) {
 INSTANTIATE_TEST_SUITE_P(
     EveryWay, ConsoleClosing,
     testing::Values(
-        CloseCase{"CancelButton",
-                  [](HWND window) { PostMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0); }},
+        CloseCase{"CancelButton", [](HWND window) { PostMessageW(GetDlgItem(window, IDCANCEL), BM_CLICK, 0, 0); }},
         CloseCase{"Escape", [](HWND) { PressChord({VK_ESCAPE}); }},
-        CloseCase{"AltF4", [](HWND) { PressChord({VK_MENU, VK_F4}); }},
+        CloseCase{"AltF4",
+                  [](HWND) {
+                      PressChord({VK_MENU, VK_F4});
+                  }},
         // The close box and Close on the system menu both send this command.
-        CloseCase{"CloseBoxOrSystemMenu",
-                  [](HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+        CloseCase{"CloseBoxOrSystemMenu", [](HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
     [](const testing::TestParamInfo<CloseCase>& param) { return std::string(param.param.name); });
 
 TEST(ConsoleWindow, EnterInThePathFieldRunsTheOkCommandAndKeepsTheWindowOpen) {
@@ -208,7 +208,8 @@ public:
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"MS_WINHELP";
         RegisterClassW(&windowClass);
-        m_window = CreateWindowW(L"MS_WINHELP", L"", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        m_window =
+            CreateWindowW(L"MS_WINHELP", L"", 0, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     ~HelpViewerStandIn() {
@@ -253,7 +254,10 @@ TEST(ConsoleWindow, F1AsksTheHelpViewerForTheConsolesTopicAndSaysWhenItCannotSta
     // The request as WinHelp packs it: command at 2, data at 4, the offset of the file name at 12.
     ASSERT_EQ(viewer.kind, 0x0A1DE505u);
     ASSERT_GE(viewer.request.size(), 16u);
-    auto word = [&](std::size_t at) { return static_cast<unsigned char>(viewer.request[at]) | (static_cast<unsigned char>(viewer.request[at + 1]) << 8); };
+    auto word = [&](std::size_t at) {
+        return static_cast<unsigned char>(viewer.request[at]) |
+               (static_cast<unsigned char>(viewer.request[at + 1]) << 8);
+    };
     EXPECT_EQ(word(2), HELP_CONTEXT);
     EXPECT_EQ(static_cast<unsigned>(word(4) | (word(6) << 16)), 0x20000u + IDD_CONSOLE);
     std::wstring exe = console.ExePath();

@@ -5,7 +5,6 @@
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "Text.h"
-
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,6 @@
 #include "Polling.h"
 #include "TestPaths.h"
 #include "Text.h"
-
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +56,8 @@ TEST_P(FileCommands, HandTheFieldsTextToTheLibraryExactly) {
     const FileCommand& command = GetParam();
     ConsoleProcess console = StartConsole();
     ASSERT_TRUE(console.WaitUntilShown());
-    const std::wstring paths[] = {L"C:\\用户 文件\\报告 2026.docx", PathOfLength(259), L"  leading and trailing  ", L""};
+    const std::wstring paths[] = {L"C:\\用户 文件\\报告 2026.docx", PathOfLength(259), L"  leading and trailing  ",
+                                  L""};
     for (const std::wstring& path : paths) {
         console.SetItemText(IDC_PATH, path);
         std::vector<LibraryCall> calls = PressAndWaitForCall(console, command.button);

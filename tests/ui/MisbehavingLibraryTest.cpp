@@ -2,7 +2,6 @@
 #include "ConsoleProcess.h"
 #include "TestPaths.h"
 #include "Text.h"
-
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +40,13 @@ TEST_P(PressWithoutLibrary, SaysTheLibraryIsNotLoadedAndStaysOpen) {
     EXPECT_FALSE(console.WaitForExit(std::chrono::milliseconds(200)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryCommand, PressWithoutLibrary,
-    testing::Values(Button{"Encrypt", IDC_ENCRYPT, "Brimlok_EncFile"}, Button{"Decrypt", IDC_DECRYPT, "Brimlok_DecFile"},
-                    Button{"VisitLink", IDC_VISIT_LINK, "Brimlok_CreateVisitJunctionDirectory"},
-                    Button{"DeleteArea", IDC_DELETE_AREA, "Brimlok_DeleteSafebox"},
-                    Button{"RootPathList", IDOK, "Brimlok_GetRootPathList"}),
-    [](const testing::TestParamInfo<Button>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryCommand, PressWithoutLibrary,
+                         testing::Values(Button{"Encrypt", IDC_ENCRYPT, "Brimlok_EncFile"},
+                                         Button{"Decrypt", IDC_DECRYPT, "Brimlok_DecFile"},
+                                         Button{"VisitLink", IDC_VISIT_LINK, "Brimlok_CreateVisitJunctionDirectory"},
+                                         Button{"DeleteArea", IDC_DELETE_AREA, "Brimlok_DeleteSafebox"},
+                                         Button{"RootPathList", IDOK, "Brimlok_GetRootPathList"}),
+                         [](const testing::TestParamInfo<Button>& p) { return std::string(p.param.name); });
 
 TEST(MisbehavingLibrary, AMissingEntryPointIsNamedAndTheOthersStillWork) {
     ConsoleOptions options;

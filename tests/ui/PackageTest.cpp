@@ -3,7 +3,6 @@
 #include "ConsoleProcess.h"
 #include "TempDir.h"
 #include "Text.h"
-
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +15,10 @@ TEST(ReleasePackage, HoldsTheConsoleTheLibraryTheCheckerAndAReadMe) {
     const wchar_t* folder = _wgetenv(L"PACKAGE_DIR");
     ASSERT_NE(folder, nullptr) << "PACKAGE_DIR names the unpacked package";
     std::set<std::wstring> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().wstring());
-    EXPECT_EQ(names, (std::set<std::wstring>{L"Brimlok.dll", L"README.txt", L"TessavoMFCDemo.exe", L"brimlok-check.exe"}));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().wstring());
+    EXPECT_EQ(names,
+              (std::set<std::wstring>{L"Brimlok.dll", L"README.txt", L"TessavoMFCDemo.exe", L"brimlok-check.exe"}));
 }
 
 TEST(ReleasePackage, StartsTheConsoleWithTheReferenceLibraryFromTheUnpackedFolder) {

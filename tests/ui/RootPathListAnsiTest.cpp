@@ -4,7 +4,6 @@
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "Text.h"
-
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +11,7 @@
 TEST(RootPathListInChineseCodePage, BytesOutsideAsciiAreShownAsTheAnsiCodePageReadsThem) {
     ASSERT_EQ(GetACP(), 936u) << "this test must run under a Chinese ANSI code page";
     // "C:\加密区\根目录" and "D:\资料" in code page 936.
-    const std::string bytes =
-        "C:\\\xbc\xd3\xc3\xdc\xc7\xf8\\\xb8\xf9\xc4\xbf\xc2\xbc\r\nD:\\\xd7\xca\xc1\xcf";
+    const std::string bytes = "C:\\\xbc\xd3\xc3\xdc\xc7\xf8\\\xb8\xf9\xc4\xbf\xc2\xbc\r\nD:\\\xd7\xca\xc1\xcf";
     TempDir folder;
     WriteFileBytes(folder.File(L"list.bin"), bytes);
     ConsoleOptions options;

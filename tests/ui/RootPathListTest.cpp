@@ -3,7 +3,6 @@
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "Text.h"
-
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -77,12 +76,13 @@ TEST_P(RootPathList, IsShownWholeAndExactly) {
                                                 shown.begin();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, RootPathList,
-    testing::Values(ListCase{"Empty", ""}, ListCase{"OneLine", "C:\\Users\\tester\\AppData\\Local\\Area"},
-                    ListCase{"Of127Bytes", ListOfLength(127)}, ListCase{"Of128Bytes", ListOfLength(128)},
-                    ListCase{"Of129Bytes", ListOfLength(129)},
-                    ListCase{"FillingTheBufferButForTheTerminator", ListOfLength(kCapacity - 1)},
-                    // No zero byte anywhere in the buffer: shown whole, never read past it.
-                    ListCase{"WithoutTerminator", ListOfLength(kCapacity)}),
-    [](const testing::TestParamInfo<ListCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, RootPathList,
+                         testing::Values(ListCase{"Empty", ""},
+                                         ListCase{"OneLine", "C:\\Users\\tester\\AppData\\Local\\Area"},
+                                         ListCase{"Of127Bytes", ListOfLength(127)},
+                                         ListCase{"Of128Bytes", ListOfLength(128)},
+                                         ListCase{"Of129Bytes", ListOfLength(129)},
+                                         ListCase{"FillingTheBufferButForTheTerminator", ListOfLength(kCapacity - 1)},
+                                         // No zero byte anywhere in the buffer: shown whole, never read past it.
+                                         ListCase{"WithoutTerminator", ListOfLength(kCapacity)}),
+                         [](const testing::TestParamInfo<ListCase>& p) { return std::string(p.param.name); });

@@ -3,7 +3,6 @@
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "Text.h"
-
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -76,34 +75,36 @@ TEST_P(ConsoleStartUp, ReportsEachOutcomeInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, ConsoleStartUp,
-    testing::Values(
-        StartUpCase{"BothSucceed", L"", {}, L"加密区链接成功"},
-        StartUpCase{"BothSucceedLeavingTheBufferUntouched",
-                    L"Brimlok_CreateSafeBox untouched\nBrimlok_CreateJunction untouched\n", {}, L"加密区链接成功"},
-        StartUpCase{"AreaCreationFails",
-                    L"Brimlok_CreateSafeBox fail 无法创建加密区：磁盘已满\n",
-                    {{L"无法创建加密区：磁盘已满", 1}},
-                    L"加密区链接成功"},
-        StartUpCase{"JunctionFails",
-                    L"Brimlok_CreateJunction fail 无法创建链接\n",
-                    {{L"无法创建链接", 2}},
-                    L"创建加密区成功"},
-        StartUpCase{"BothFail",
-                    L"Brimlok_CreateSafeBox fail 第一个错误\nBrimlok_CreateJunction fail 第二个错误\n",
-                    {{L"第一个错误", 1}, {L"第二个错误", 2}},
-                    L"Static"},
-        // The junction succeeds without writing: the area's old text must not come back as its failure.
-        StartUpCase{"AreaFailsThenJunctionSucceedsWithoutWriting",
-                    L"Brimlok_CreateSafeBox fail 旧的错误\nBrimlok_CreateJunction untouched\n",
-                    {{L"旧的错误", 1}},
-                    L"加密区链接成功"},
-        StartUpCase{"FailureTextWithoutTerminatorIsCutAtTheCapacity",
-                    L"Brimlok_CreateSafeBox unterminated 错误ab\n",
-                    {{Repeated(L"错误ab", 1024), 1}},
-                    L"加密区链接成功"},
-        StartUpCase{"FailureTextFillingTheWholeBuffer", L"Brimlok_CreateJunction fill 1023\n",
-                    {{Repeated(L"0123456789", 1023), 2}},
-                    L"创建加密区成功"}),
+    testing::Values(StartUpCase{"BothSucceed", L"", {}, L"加密区链接成功"},
+                    StartUpCase{"BothSucceedLeavingTheBufferUntouched",
+                                L"Brimlok_CreateSafeBox untouched\nBrimlok_CreateJunction untouched\n",
+                                {},
+                                L"加密区链接成功"},
+                    StartUpCase{"AreaCreationFails",
+                                L"Brimlok_CreateSafeBox fail 无法创建加密区：磁盘已满\n",
+                                {{L"无法创建加密区：磁盘已满", 1}},
+                                L"加密区链接成功"},
+                    StartUpCase{"JunctionFails",
+                                L"Brimlok_CreateJunction fail 无法创建链接\n",
+                                {{L"无法创建链接", 2}},
+                                L"创建加密区成功"},
+                    StartUpCase{"BothFail",
+                                L"Brimlok_CreateSafeBox fail 第一个错误\nBrimlok_CreateJunction fail 第二个错误\n",
+                                {{L"第一个错误", 1}, {L"第二个错误", 2}},
+                                L"Static"},
+                    // The junction succeeds without writing: the area's old text must not come back as its failure.
+                    StartUpCase{"AreaFailsThenJunctionSucceedsWithoutWriting",
+                                L"Brimlok_CreateSafeBox fail 旧的错误\nBrimlok_CreateJunction untouched\n",
+                                {{L"旧的错误", 1}},
+                                L"加密区链接成功"},
+                    StartUpCase{"FailureTextWithoutTerminatorIsCutAtTheCapacity",
+                                L"Brimlok_CreateSafeBox unterminated 错误ab\n",
+                                {{Repeated(L"错误ab", 1024), 1}},
+                                L"加密区链接成功"},
+                    StartUpCase{"FailureTextFillingTheWholeBuffer",
+                                L"Brimlok_CreateJunction fill 1023\n",
+                                {{Repeated(L"0123456789", 1023), 2}},
+                                L"创建加密区成功"}),
     [](const testing::TestParamInfo<StartUpCase>& p) { return std::string(p.param.name); });
 
 TEST(ConsoleStartUp, MissingLibraryShowsExactlyOneBoxAndTheConsoleStaysOpen) {

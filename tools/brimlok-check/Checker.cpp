@@ -8,7 +8,6 @@
 #include "TempFolder.h"
 #include "Text.h"
 #include "Win32Error.h"
-
 #include "library/Brimlok.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "ModuleFile.h"
 
 #include "Win32Error.h"
-
 #include "framework/UniqueHandle.h"
 
 #include <cstdint>

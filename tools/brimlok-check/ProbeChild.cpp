@@ -5,7 +5,6 @@
 #include "GuardedBuffer.h"
 #include "Text.h"
 #include "Win32Error.h"
-
 #include "library/Brimlok.h"
 
 #include <algorithm>

@@ -4,7 +4,6 @@
 
 #include "Probe.h"
 #include "ReportWriter.h"
-
 #include "framework/UniqueHandle.h"
 
 #include <string>
