@@ -83,7 +83,9 @@ TEST_P(BrimlokCheckFault, IsFoundAndNamedAgainstItsEntryPoint) {
     }
     TempDir folder;
     std::wstring script = WriteScript(folder, fault.script, fault.listBytes);
-    std::vector<std::wstring> arguments = fault.options;
+    // The contract alone, one call each: the behaviour and the repeated calls have tests of their own.
+    std::vector<std::wstring> arguments{L"--contract-only", L"--repeat", L"0"};
+    arguments.insert(arguments.end(), fault.options.begin(), fault.options.end());
     arguments.push_back(fault.library);
     CheckerResult result = CheckerRun(arguments, {{kScriptVariable, script}}).Run();
     CheckerOutput output(result.output);
@@ -173,7 +175,7 @@ TEST_P(BrimlokCheckKept, ExitsZeroAndCallsInTheConsolesOrderOnClearedBuffers) {
     TempDir folder;
     std::wstring script = WriteScript(folder, kept.script, kept.listBytes);
     std::filesystem::path log = folder.File(L"calls.log");
-    std::vector<std::wstring> arguments{STAND_IN_DLL};
+    std::vector<std::wstring> arguments{L"--contract-only", L"--repeat", L"0", STAND_IN_DLL};
     if (kept.destructive) arguments.insert(arguments.begin(), L"--destructive");
     CheckerResult result = CheckerRun(arguments, {{kScriptVariable, script}, {kLogVariable, log.wstring()}}).Run();
     CheckerOutput output(result.output);
@@ -285,8 +287,7 @@ TEST_P(BrimlokCheckUsage, ExitsTwoWithAMessage) {
     CheckerResult result = CheckerRun(arguments).Run();
     EXPECT_EQ(result.exitCode, 2u) << result.output << result.errors;
     EXPECT_NE(result.errors.find(GetParam().message), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("usage: brimlok-check [--destructive] [--timeout <seconds>] <path to Brimlok.dll>"),
-              std::string::npos);
+    EXPECT_NE(result.errors.find("usage: brimlok-check [options] <path to Brimlok.dll>"), std::string::npos);
     EXPECT_EQ(result.output, "");
 }
 

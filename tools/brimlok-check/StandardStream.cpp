@@ -18,7 +18,11 @@ StandardStream::~StandardStream() {
 
 void StandardStream::Write(std::wstring_view text) const {
     if (m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE) return;
-    std::string utf8 = text::ToUtf8(text);
+    WriteBytes(text::ToUtf8(text));
+}
+
+void StandardStream::WriteBytes(std::string_view utf8) const {
+    if (m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(m_handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }
