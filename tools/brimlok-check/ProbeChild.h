@@ -6,7 +6,7 @@
 #include "GuardedBuffer.h"
 #include "Probe.h"
 #include "ReportWriter.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <string>
 
