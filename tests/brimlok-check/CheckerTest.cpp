@@ -4,6 +4,7 @@
 #include "CheckerOutput.h"
 #include "CheckerRun.h"
 #include "TempDir.h"
+#include "common/Utf8.h"
 #include "tools/brimlok-check/Text.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ constexpr std::array<const char*, 7> kEntryPointOrder{"Brimlok_CreateSafeBox",
 
 // "{list}" in a script names a file holding the case's root path list bytes.
 std::wstring WriteScript(const TempDir& folder, std::string script, std::string_view listBytes) {
-    std::string listPath = text::ToUtf8(folder.Write(L"list.bin", listBytes));
+    std::string listPath = ToUtf8(folder.Write(L"list.bin", listBytes));
     for (std::size_t at; (at = script.find("{list}")) != std::string::npos;) script.replace(at, 6, listPath);
     return folder.Write(L"script.txt", script);
 }
@@ -137,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "",
                               "Brimlok_EncFile",
                               "hung",
-                              "hung: no return within 2 s",
-                              {L"--timeout", L"2", L"--destructive"}},
+                              "hung: no return within 6 s",
+                              {L"--timeout", L"6", L"--destructive"}},
                     // The area creation's refusal is allowed; the junction handing it back is not.
                     FaultCase{"UntouchedJunctionAfterFailedArea", STAND_IN_DLL,
                               "Brimlok_CreateSafeBox fail 加密区创建失败\nBrimlok_CreateJunction untouched\n", "",
@@ -209,7 +210,7 @@ TEST_P(BrimlokCheckKept, ExitsZeroAndCallsInTheConsolesOrderOnClearedBuffers) {
     ASSERT_EQ(encrypt.size(), 4u);
     ASSERT_EQ(decrypt.size(), 4u);
     EXPECT_EQ(encrypt[3], decrypt[3]);
-    std::filesystem::path sample(text::FromUtf8(encrypt[3]));
+    std::filesystem::path sample(FromUtf8(encrypt[3]).value_or(L""));
     EXPECT_FALSE(std::filesystem::exists(sample.parent_path())) << encrypt[3];
 }
 

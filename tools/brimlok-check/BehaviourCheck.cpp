@@ -4,6 +4,7 @@
 #include "ErrorTextAssessment.h"
 #include "Text.h"
 #include "Win32Error.h"
+#include "common/Utf8.h"
 
 #include <cstdio>
 #include <fstream>
@@ -81,14 +82,15 @@ BehaviourCheck::Call BehaviourCheck::Make(Probe probe, const std::filesystem::pa
     }
     call.text = ErrorTextAssessment(outcome.report.buffer).Text();
     if (!call.text.empty())
-        m_refusals.emplace_back(text::FromUtf8(InfoOf(probe).entryPoint) + L" " + Quoted(call.text),
+        m_refusals.emplace_back(FromUtf8(InfoOf(probe).entryPoint).value_or(L"") + L" " + Quoted(call.text),
                                 call.before == call.after);
     return call;
 }
 
 std::wstring BehaviourCheck::Missing(std::initializer_list<std::string_view> entryPoints) const {
     for (std::string_view name : entryPoints) {
-        if (!m_usable(name)) return L"needs " + text::FromUtf8(name) + L", which is not exported or not selected";
+        if (!m_usable(name))
+            return L"needs " + FromUtf8(name).value_or(L"") + L", which is not exported or not selected";
     }
     return {};
 }

@@ -11,6 +11,7 @@
 #include "TempFolder.h"
 #include "Text.h"
 #include "Win32Error.h"
+#include "common/Utf8.h"
 #include "library/Brimlok.h"
 
 #include <algorithm>
@@ -193,8 +194,8 @@ EntryPointResult Checker::Examine(const EntryPointInfo& entryPoint, const ProbeR
     }
     Check& exported = result.CheckOf("exported", L"exported under its exact name");
     if (!result.found || !probe) {
-        exported.findings.push_back(L"not exported: GetProcAddress finds no \"" + text::FromUtf8(entryPoint.name) +
-                                    L"\" (names are case-sensitive)");
+        exported.findings.push_back(L"not exported: GetProcAddress finds no \"" +
+                                    FromUtf8(entryPoint.name).value_or(L"") + L"\" (names are case-sensitive)");
         return result;
     }
     if (*probe == Probe::DeleteSafebox && !m_request.destructive) {

@@ -2,6 +2,7 @@
 
 #include "EntryPoints.h"
 #include "Text.h"
+#include "common/Utf8.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -47,14 +48,14 @@ bool IsOption(const std::wstring& argument) { return argument.size() > 1 && argu
 std::wstring EntryPointNames() {
     std::wstring names;
     for (const EntryPointInfo& entryPoint : kEntryPoints) {
-        names += (names.empty() ? L"" : L", ") + text::FromUtf8(entryPoint.name);
+        names += (names.empty() ? L"" : L", ") + FromUtf8(entryPoint.name).value_or(L"");
     }
     return names;
 }
 
 const EntryPointInfo* EntryPointNamed(std::wstring_view name) {
     for (const EntryPointInfo& entryPoint : kEntryPoints) {
-        if (text::FromUtf8(entryPoint.name) == name) return &entryPoint;
+        if (FromUtf8(entryPoint.name).value_or(L"") == name) return &entryPoint;
     }
     return nullptr;
 }
@@ -66,7 +67,7 @@ std::wstring Lower(std::wstring text) {
 
 UsageError UnknownEntryPoint(const std::wstring& name) {
     for (const EntryPointInfo& entryPoint : kEntryPoints) {
-        std::wstring exact = text::FromUtf8(entryPoint.name);
+        std::wstring exact = FromUtf8(entryPoint.name).value_or(L"");
         if (Lower(exact) == Lower(name)) {
             return UsageError{L"--only: no entry point \"" + name + L"\" (names are case-sensitive: \"" + exact +
                               L"\")"};
@@ -160,19 +161,9 @@ std::optional<UsageError> CommandLine::ParseOption(Position& next, CheckRequest&
     }
     const std::wstring& value = *next;
     if (option == L"--timeout") {
-        auto seconds = ParseNumber(value, 1, CheckRequest::kMaxTimeoutSeconds);
-        if (!seconds) {
-            return UsageError{L"--timeout takes a whole number of seconds from 1 to " +
-                              std::to_wstring(CheckRequest::kMaxTimeoutSeconds) + L", not \"" + value + L"\""};
-        }
-        request.timeoutSeconds = *seconds;
+        return NumberOption(option, value, {1, CheckRequest::kMaxTimeoutSeconds, L"seconds"}, request.timeoutSeconds);
     } else if (option == L"--repeat") {
-        auto calls = ParseNumber(value, 0, CheckRequest::kMaxRepeat);
-        if (!calls) {
-            return UsageError{L"--repeat takes a whole number of calls from 0 to " +
-                              std::to_wstring(CheckRequest::kMaxRepeat) + L", not \"" + value + L"\""};
-        }
-        request.repeat = *calls;
+        return NumberOption(option, value, {0, CheckRequest::kMaxRepeat, L"calls"}, request.repeat);
     } else if (option == L"--only") {
         return ParseOnly(next, request);
     } else if (value.empty() || (IsOption(value) && value != L"-")) {
@@ -180,6 +171,19 @@ std::optional<UsageError> CommandLine::ParseOption(Position& next, CheckRequest&
     } else {
         (option == L"--junit" ? request.junitPath : request.jsonPath) = value;
     }
+    return std::nullopt;
+}
+
+// "--timeout takes a whole number of seconds from 1 to 3600, not "2s"" when the value is out of range.
+std::optional<UsageError> CommandLine::NumberOption(const std::wstring& option, const std::wstring& value,
+                                                    const Range& range, unsigned& into) {
+    std::optional<unsigned> number = ParseNumber(value, range.minimum, range.maximum);
+    if (!number) {
+        return UsageError{option + L" takes a whole number of " + range.unit + L" from " +
+                          std::to_wstring(range.minimum) + L" to " + std::to_wstring(range.maximum) + L", not \"" +
+                          value + L"\""};
+    }
+    into = *number;
     return std::nullopt;
 }
 

@@ -51,11 +51,18 @@ public:
 
 private:
     using Position = std::vector<std::wstring>::const_iterator;
+    struct Range {
+        unsigned minimum;
+        unsigned maximum;
+        const wchar_t* unit;
+    };
 
     Request ParseProbe() const;
     Request ParseCheck() const;
     std::optional<UsageError> ParseOption(Position& next, CheckRequest& request) const;
     std::optional<UsageError> ParseOnly(Position& next, CheckRequest& request) const;
+    static std::optional<UsageError> NumberOption(const std::wstring& option, const std::wstring& value,
+                                                  const Range& range, unsigned& into);
     static std::optional<unsigned> ParseNumber(const std::wstring& text, unsigned minimum, unsigned maximum);
 
     std::vector<std::wstring> m_arguments;

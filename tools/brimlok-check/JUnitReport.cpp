@@ -1,6 +1,7 @@
 #include "JUnitReport.h"
 
 #include "Text.h"
+#include "common/Utf8.h"
 
 #include <cstdio>
 #include <vector>
@@ -40,7 +41,7 @@ std::string Xml(std::wstring_view text) {
                 }
         }
     }
-    return text::ToUtf8(escaped);
+    return ToUtf8(escaped);
 }
 
 std::string Seconds(const std::optional<double>& milliseconds) {

@@ -1,6 +1,7 @@
 #include "JsonReport.h"
 
 #include "Text.h"
+#include "common/Utf8.h"
 
 #include <cstdio>
 #include <vector>
@@ -8,7 +9,7 @@
 namespace {
 
 std::string String(std::wstring_view text) {
-    std::string utf8 = text::ToUtf8(text);
+    std::string utf8 = ToUtf8(text);
     std::string quoted = "\"";
     for (char character : utf8) {
         auto byte = static_cast<unsigned char>(character);
@@ -26,7 +27,7 @@ std::string String(std::wstring_view text) {
     return quoted + "\"";
 }
 
-std::string String(std::string_view ascii) { return String(text::FromUtf8(ascii)); }
+std::string String(std::string_view ascii) { return String(FromUtf8(ascii).value_or(L"")); }
 
 std::string Bool(bool value) { return value ? "true" : "false"; }
 

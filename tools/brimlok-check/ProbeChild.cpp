@@ -5,6 +5,7 @@
 #include "ResourceCounters.h"
 #include "Text.h"
 #include "Win32Error.h"
+#include "common/Utf8.h"
 #include "library/Brimlok.h"
 
 #include <algorithm>
@@ -103,7 +104,7 @@ int ProbeChild::Run() {
         try {
             RunProbe(report);
         } catch (const Win32Error& error) {
-            report.Line("error " + text::ToUtf8(error.Message()));
+            report.Line("error " + ToUtf8(error.Message()));
         }
     } catch (const Win32Error&) {
         return 3;

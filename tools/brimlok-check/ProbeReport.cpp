@@ -1,6 +1,7 @@
 #include "ProbeReport.h"
 
 #include "Text.h"
+#include "common/Utf8.h"
 
 #include <charconv>
 
@@ -80,7 +81,7 @@ void ParseStateLine(ProbeReport& report, std::string_view key, std::string_view 
     } else if (key == "repeat") {
         if (auto sample = RepeatOf(rest)) report.repeats.push_back(*sample);
     } else if (key == "error") {
-        report.childError = text::FromUtf8(rest);
+        report.childError = FromUtf8(rest).value_or(L"");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "EntryPoints.h"
 #include "Text.h"
+#include "common/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -86,7 +87,7 @@ std::wstring ReportTable::Render() const {
 std::wstring ReportTable::Rows() const {
     std::vector<Cells> rows;
     for (const EntryPointResult& result : m_report.entryPoints) {
-        rows.push_back({text::FromUtf8(result.name), result.found ? L"yes" : L"NO", OutcomeText(result.outcome),
+        rows.push_back({FromUtf8(result.name).value_or(L""), result.found ? L"yes" : L"NO", OutcomeText(result.outcome),
                         RowVerdict(result), Milliseconds(result.medianMs),
                         m_report.request.full ? result.fullText : result.text});
     }
@@ -96,7 +97,7 @@ std::wstring ReportTable::Rows() const {
 std::wstring ReportTable::Problems() const {
     std::wstring problems;
     for (const EntryPointResult& result : m_report.entryPoints) {
-        std::wstring name = text::FromUtf8(result.name);
+        std::wstring name = FromUtf8(result.name).value_or(L"");
         for (const Check& check : result.checks) {
             for (const std::wstring& finding : check.findings) {
                 std::wstring kind = check.section == Section::Leak ? L"leak: " : L"";
@@ -127,7 +128,7 @@ std::wstring ReportTable::Repeated() const {
     bool unmeasured = false;
     for (const EntryPointResult& result : m_report.entryPoints) {
         if (!result.growth) continue;
-        Row row{text::FromUtf8(result.name)};
+        Row row{FromUtf8(result.name).value_or(L"")};
         for (std::size_t index = 0; index < kCounters.size(); ++index) {
             const CounterGrowth& growth = result.growth->Of(kCounters[index]);
             unmeasured = unmeasured || !growth.measured;
@@ -147,7 +148,8 @@ std::wstring ReportTable::Repeated() const {
 std::wstring ReportTable::Notes() const {
     std::wstring remarks;
     for (const EntryPointResult& result : m_report.entryPoints) {
-        if (!result.remark.empty()) remarks += L"  " + text::FromUtf8(result.name) + L": " + result.remark + L"\n";
+        if (!result.remark.empty())
+            remarks += L"  " + FromUtf8(result.name).value_or(L"") + L": " + result.remark + L"\n";
     }
     return remarks.empty() ? L"" : L"\nNotes:\n" + remarks;
 }
