@@ -50,8 +50,10 @@ bool PictureTaken() {
 int Tour(ConsoleProcess& console) {
     for (;;) {
         bool ready = WaitUntil(
-            [&] { return !console.MessageBoxes().empty() || console.WaitForExit(std::chrono::milliseconds(0)) ||
-                         (console.Window() != nullptr && IsWindowVisible(console.Window())); },
+            [&] {
+                return !console.MessageBoxes().empty() || console.WaitForExit(std::chrono::milliseconds(0)) ||
+                       (console.Window() != nullptr && IsWindowVisible(console.Window()));
+            },
             kStepTimeout);
         if (!ready) {
             Report(L"stuck", L"nothing showed within a minute", L"");

@@ -39,45 +39,67 @@ Layout LayoutAt(DWORD dpi) {
     return layout;
 }
 
-// The size the dialog's font has at this DPI (9 point "MS Shell Dlg", as the template names it).
-SIZE TextExtent(const std::wstring& text, DWORD dpi) {
+// Runs the measurement with the template's font as the console's dialog makes
+// it at this DPI (9 point "MS Shell Dlg") selected into a memory DC.
+template <class Measure>
+auto WithDialogFont(DWORD dpi, Measure measure) {
     HDC dc = CreateCompatibleDC(nullptr);
     HFONT font = CreateFontW(-MulDiv(9, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                              DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
     HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    auto result = measure(dc);
     SelectObject(dc, old);
     DeleteObject(font);
     DeleteDC(dc);
-    return size;
+    return result;
 }
 
-// A dialog unit is a fraction of the font's average character, rounded to
-// whole pixels: the scaled length within that rounding.
-void ExpectScaled(LONG actual, LONG at96, DWORD dpi, const char* what, int id) {
-    double expected = at96 * static_cast<double>(dpi) / 96.0;
-    EXPECT_NEAR(actual, expected, 2 + expected * 0.08) << what << " of control " << id << " at " << dpi << " DPI";
+SIZE TextExtent(const std::wstring& text, DWORD dpi) {
+    return WithDialogFont(dpi, [&](HDC dc) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        return size;
+    });
+}
+
+// The dialog base units of that font: the average width of the Latin letters
+// (rounded as the system rounds it) and the character height.
+SIZE BaseUnits(DWORD dpi) {
+    return WithDialogFont(dpi, [](HDC dc) {
+        static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        SIZE letters{};
+        GetTextExtentPoint32W(dc, kLetters, 52, &letters);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        return SIZE{(letters.cx / 26 + 1) / 2, metrics.tmHeight};
+    });
+}
+
+RECT ExpectedRect(const TemplateControl& control, SIZE units) {
+    const int left = MulDiv(control.x, units.cx, 4);
+    const int top = MulDiv(control.y, units.cy, 8);
+    return RECT{left, top, left + MulDiv(control.width, units.cx, 4), top + MulDiv(control.height, units.cy, 8)};
+}
+
+std::string Describe(const RECT& rect) {
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " + std::to_string(rect.right - rect.left) +
+           "x" + std::to_string(rect.bottom - rect.top);
 }
 
 class ConsoleAtDpi : public testing::TestWithParam<DWORD> {};
 
 TEST_P(ConsoleAtDpi, ControlsScaleWithTheDpiDoNotOverlapAndFitTheirTexts) {
     const DWORD dpi = GetParam();
-    const Layout base = LayoutAt(96);
-    const Layout layout = dpi == 96 ? base : LayoutAt(dpi);
-    ASSERT_EQ(base.controls.size(), std::size(kConsoleControls)) << "the console did not show at 96 DPI";
+    const Layout layout = LayoutAt(dpi);
     ASSERT_EQ(layout.controls.size(), std::size(kConsoleControls)) << "the console did not show at " << dpi << " DPI";
 
-    ExpectScaled(layout.client.right, base.client.right, dpi, "client width", 0);
-    ExpectScaled(layout.client.bottom, base.client.bottom, dpi, "client height", 0);
+    // The font grows with the DPI, and every control with the font.
+    const SIZE units = BaseUnits(dpi);
+    for (const TemplateControl& control : kConsoleControls) {
+        EXPECT_EQ(Describe(layout.controls.at(control.id)), Describe(ExpectedRect(control, units)))
+            << "control " << control.id << " at " << dpi << " DPI, dialog units " << units.cx << "x" << units.cy;
+    }
     for (const auto& [id, rect] : layout.controls) {
-        const RECT& at96 = base.controls.at(id);
-        ExpectScaled(rect.left, at96.left, dpi, "left", id);
-        ExpectScaled(rect.top, at96.top, dpi, "top", id);
-        ExpectScaled(rect.right - rect.left, at96.right - at96.left, dpi, "width", id);
-        ExpectScaled(rect.bottom - rect.top, at96.bottom - at96.top, dpi, "height", id);
-
         RECT inside{};
         EXPECT_TRUE(IntersectRect(&inside, &rect, &layout.client) && EqualRect(&inside, &rect))
             << "control " << id << " leaves the window at " << dpi << " DPI";
@@ -97,6 +119,8 @@ TEST_P(ConsoleAtDpi, ControlsScaleWithTheDpiDoNotOverlapAndFitTheirTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ConsoleAtDpi, testing::Values(96u, 144u, 192u),
-                         [](const testing::TestParamInfo<DWORD>& setting) { return std::to_string(setting.param) + "Dpi"; });
+                         [](const testing::TestParamInfo<DWORD>& setting) {
+                             return std::to_string(setting.param) + "Dpi";
+                         });
 
 }  // namespace
