@@ -1,5 +1,7 @@
 // Test helper. "encrypt|decrypt <dll> <file>" runs one entry point of Brimlok.dll
-// in a process of its own, for the kill test to end midway. "write-samples <dir>"
+// in a process of its own, for the kill test to end midway; "encrypt-many <dll>
+// <folder> <name> <count>" encrypts <folder>\<name><i>.txt for each i, for the
+// concurrency test (exit code: how many were refused). "write-samples <dir>"
 // writes files encrypted under the test key for the independent reader, and
 // "write-golden <dir>" the golden pair committed with the tests.
 #include "File.h"
@@ -25,17 +27,39 @@ int Usage() {
     return 2;
 }
 
-int RunEntryPoint(const std::wstring& command, const wchar_t* dll, const wchar_t* path) {
-    UniqueModule library(LoadLibraryW(dll));
-    if (!library) return 3;
-    FARPROC found = GetProcAddress(library.get(), command == L"encrypt" ? "Brimlok_EncFile" : "Brimlok_DecFile");
-    if (found == nullptr) return 4;
-    auto entryPoint = reinterpret_cast<decltype(&Brimlok_EncFile)>(reinterpret_cast<void (*)()>(found));
+using FileEntryPoint = decltype(&Brimlok_EncFile);
+
+FileEntryPoint Find(HMODULE library, const char* name) {
+    FARPROC found = GetProcAddress(library, name);
+    return found == nullptr ? nullptr : reinterpret_cast<FileEntryPoint>(reinterpret_cast<void (*)()>(found));
+}
+
+// 0 on success; 1 with the failure text on stderr.
+int Call(FileEntryPoint entryPoint, const wchar_t* path) {
     std::array<wchar_t, brimlok::kErrorTextCapacity> text{};
     entryPoint(path, text.data(), brimlok::kErrorTextCapacity);
     if (text[0] == L'\0') return 0;
     std::fwprintf(stderr, L"%ls\n", text.data());
     return 1;
+}
+
+int RunEntryPoint(const std::wstring& command, const wchar_t* dll, const wchar_t* path) {
+    UniqueModule library(LoadLibraryW(dll));
+    if (!library) return 3;
+    FileEntryPoint entryPoint = Find(library.get(), command == L"encrypt" ? "Brimlok_EncFile" : "Brimlok_DecFile");
+    if (entryPoint == nullptr) return 4;
+    return Call(entryPoint, path);
+}
+
+int EncryptMany(const wchar_t* dll, const std::wstring& folder, const std::wstring& name, int count) {
+    UniqueModule library(LoadLibraryW(dll));
+    if (!library) return 103;
+    FileEntryPoint entryPoint = Find(library.get(), "Brimlok_EncFile");
+    if (entryPoint == nullptr) return 104;
+    int refused = 0;
+    for (int i = 0; i < count; ++i)
+        refused += Call(entryPoint, (folder + L"\\" + name + std::to_wstring(i) + L".txt").c_str());
+    return refused;
 }
 
 // Deterministic bytes, so a sample can be told apart from a shifted copy of itself.
@@ -97,6 +121,7 @@ int wmain(int argc, wchar_t** argv) {
     try {
         if ((command == L"encrypt" || command == L"decrypt") && argc == 4)
             return RunEntryPoint(command, argv[2], argv[3]);
+        if (command == L"encrypt-many" && argc == 6) return EncryptMany(argv[2], argv[3], argv[4], _wtoi(argv[5]));
         if (command == L"write-samples") return WriteSamples(argv[2]);
         if (command == L"write-golden") return WriteGolden(argv[2]);
     } catch (const std::exception& error) {
