@@ -1,7 +1,8 @@
 // Test helper. "encrypt|decrypt <dll> <file>" runs one entry point of Brimlok.dll
 // in a process of its own, for the kill test to end midway; "encrypt-many <dll>
 // <folder> <name> <count>" encrypts <folder>\<name><i>.txt for each i, for the
-// concurrency test (exit code: how many were refused). "write-samples <dir>"
+// concurrency test (exit code: how many were refused); "create-area <dll>" makes
+// the area, for the durability check that traces the helper's system calls. "write-samples <dir>"
 // writes files encrypted under the test key for the independent reader, and
 // "write-golden <dir>" the golden pair committed with the tests.
 #include "File.h"
@@ -49,6 +50,19 @@ int RunEntryPoint(const std::wstring& command, const wchar_t* dll, const wchar_t
     FileEntryPoint entryPoint = Find(library.get(), command == L"encrypt" ? "Brimlok_EncFile" : "Brimlok_DecFile");
     if (entryPoint == nullptr) return 4;
     return Call(entryPoint, path);
+}
+
+int CreateArea(const wchar_t* dll) {
+    UniqueModule library(LoadLibraryW(dll));
+    if (!library) return 3;
+    FARPROC found = GetProcAddress(library.get(), "Brimlok_CreateSafeBox");
+    if (found == nullptr) return 4;
+    auto create = reinterpret_cast<decltype(&Brimlok_CreateSafeBox)>(reinterpret_cast<void (*)()>(found));
+    std::array<wchar_t, brimlok::kErrorTextCapacity> text{};
+    create(text.data(), brimlok::kErrorTextCapacity);
+    if (text[0] == L'\0') return 0;
+    std::fwprintf(stderr, L"%ls\n", text.data());
+    return 1;
 }
 
 int EncryptMany(const wchar_t* dll, const std::wstring& folder, const std::wstring& name, int count) {
@@ -121,6 +135,7 @@ int wmain(int argc, wchar_t** argv) {
     try {
         if ((command == L"encrypt" || command == L"decrypt") && argc == 4)
             return RunEntryPoint(command, argv[2], argv[3]);
+        if (command == L"create-area") return CreateArea(argv[2]);
         if (command == L"encrypt-many" && argc == 6) return EncryptMany(argv[2], argv[3], argv[4], _wtoi(argv[5]));
         if (command == L"write-samples") return WriteSamples(argv[2]);
         if (command == L"write-golden") return WriteGolden(argv[2]);
