@@ -5,6 +5,7 @@
 // the area, for the durability check that traces the helper's system calls. "write-samples <dir>"
 // writes files encrypted under the test key for the independent reader, and
 // "write-golden <dir>" the golden pair committed with the tests.
+#include "AreaMetadata.h"
 #include "File.h"
 #include "StreamCipher.h"
 #include "TestFolder.h"
@@ -116,6 +117,13 @@ int WriteSamples(const std::wstring& folder) {
     std::vector<std::uint8_t> tampered = reftest::TestFolder::ReadAll(folder + L"\\several.bin.enc");
     tampered[reflib::FileHeader::kSize + reflib::FileHeader::kDefaultChunkSize + 16 + 5] ^= 0x01;
     reftest::TestFolder::WriteAll(folder + L"\\tampered.bin.enc", tampered);
+    // Metadata under the test key, with a listed path outside ASCII.
+    reflib::AreaMetadata metadata = reflib::AreaMetadata::WithKey(reftest::TestAreaId(), reftest::TestKey());
+    metadata.AddToIndex(L"C:\\data\\report.docx");
+    metadata.AddToIndex(L"C:\\\u6570\u636e\\\u62a5\u544a.txt");
+    metadata.NextGeneration();
+    std::vector<std::uint8_t> bytes = metadata.Serialize();
+    reftest::TestFolder::WriteAll(folder + L"\\area.brimlok", {bytes.begin(), bytes.end()});
     return 0;
 }
 
