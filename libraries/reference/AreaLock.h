@@ -2,7 +2,7 @@
 // load-change-save of the metadata holds it, so no change is lost to another's.
 #pragma once
 
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <string>
 

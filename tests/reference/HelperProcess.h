@@ -2,7 +2,7 @@
 // process start for a moment, so starting is retried until a deadline.
 #pragma once
 
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <string>
 

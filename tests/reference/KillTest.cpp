@@ -14,6 +14,7 @@
 #include "HelperProcess.h"
 #include "ReferencePaths.h"
 #include "StreamCipher.h"
+#include "common/UniqueHandle.h"
 
 #include <windows.h>
 
