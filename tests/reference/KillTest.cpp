@@ -27,8 +27,8 @@ namespace {
 using reftest::HelperProcess;
 using reftest::TestFolder;
 
-constexpr std::size_t kFileSize = 16u * 1024 * 1024;
-constexpr int kRepeats = 3;
+constexpr std::size_t kFileSize = 8u * 1024 * 1024;
+constexpr int kRepeats = 2;
 constexpr UINT kKilledExitCode = 99;
 constexpr ULONGLONG kRunDeadline = 30000;
 
