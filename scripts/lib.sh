@@ -10,7 +10,7 @@ BUILD_DIR_I686=${BUILD_DIR_I686:-$BUILD_DIR-i686}
 SCREEN_SIZE=${SCREEN_SIZE:-1024x768}
 
 PACKAGES=(clang-format mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 xvfb cmake ninja-build googletest
-  imagemagick x11-apps xdotool fonts-wqy-microhei fonts-wine python3 python3-xlib python3-cryptography)
+  imagemagick x11-apps xdotool fonts-wqy-microhei fonts-wine python3 python3-xlib python3-cryptography strace)
 
 say() { printf '%s\n' "$*" >&2; }
 
