@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Makes the release ZIP of one build: the console, the reference library, the
 contract checker and the read-me, all in one folder with nothing else needed.
+The programs go in stripped; the build keeps its own files whole for debugging.
 
-    make_zip.py BUILD_DIR OUT.zip
+    make_zip.py BUILD_DIR OUT.zip STRIP
 """
 import os
+import subprocess
 import sys
+import tempfile
 import zipfile
 
 CONTENTS = [
@@ -15,20 +18,28 @@ CONTENTS = [
 ]
 
 
-def main(build, out):
+def stripped(path, folder, strip):
+    copy = os.path.join(folder, os.path.basename(path))
+    subprocess.run([strip, "--strip-all", "-o", copy, path], check=True)
+    return copy
+
+
+def main(build, out, strip):
     readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "README.txt")
     files = [(os.path.join(build, source), name) for source, name in CONTENTS] + [(readme, "README.txt")]
     missing = [path for path, _ in files if not os.path.isfile(path)]
     if missing:
         sys.exit("not built: " + ", ".join(missing))
     folder = os.path.splitext(os.path.basename(out))[0]
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+    with tempfile.TemporaryDirectory() as scratch, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
         for path, name in files:
+            if name.endswith((".exe", ".dll")):
+                path = stripped(path, scratch, strip)
             archive.write(path, f"{folder}/{name}")
     print(out)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], sys.argv[3])
