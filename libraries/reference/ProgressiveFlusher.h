@@ -17,8 +17,9 @@ namespace reflib {
 
 class ProgressiveFlusher final : public ByteSink {
 public:
-    // Measured on 256 MiB rewrites: 4 and 8 MiB steps are equally fast, smaller
-    // steps cost more flushes, larger ones leave more for the final flush.
+    // Measured on 256 MiB rewrites with sealing: any step from 2 to 32 MiB beats a
+    // single flush at the end, 4 to 8 MiB best; smaller steps cost more flushes,
+    // larger ones leave more for the final flush.
     static constexpr std::uint64_t kDefaultStep = 8 * 1024 * 1024;
 
     // The sink writes to the file whose handle is given; both outlive the flusher.

@@ -33,16 +33,20 @@ std::wstring SystemMessage(DWORD error) {
     return message;
 }
 
+ConsoleOptions ProbeOptions() {
+    ConsoleOptions options;
+    options.program = PROBE_EXE;
+    options.title = L"Framework probe";
+    return options;
+}
+
 class FrameworkErrorBox : public testing::TestWithParam<RaisedError> {};
 
 }  // namespace
 
 TEST_P(FrameworkErrorBox, ShowsTheSystemsMessageAndTheDialogStaysUsable) {
     const RaisedError& raised = GetParam();
-    ConsoleOptions options;
-    options.program = PROBE_EXE;
-    options.title = L"Framework probe";
-    ConsoleProcess probe(options);
+    ConsoleProcess probe(ProbeOptions());
     ASSERT_TRUE(probe.WaitUntilShown());
     probe.Press(raised.button);
     auto box = probe.WaitForMessageBox();
@@ -84,10 +88,7 @@ class FrameworkTermination : public testing::TestWithParam<Termination> {};
 
 TEST_P(FrameworkTermination, ShowsWhatIsKnownInTheErrorBoxThenEnds) {
     const Termination& termination = GetParam();
-    ConsoleOptions options;
-    options.program = PROBE_EXE;
-    options.title = L"Framework probe";
-    ConsoleProcess probe(options);
+    ConsoleProcess probe(ProbeOptions());
     ASSERT_TRUE(probe.WaitUntilShown());
     probe.Press(termination.button);
     auto box = probe.WaitForMessageBox();
