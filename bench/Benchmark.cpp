@@ -7,7 +7,7 @@
 #include "ProgressiveFlusher.h"
 #include "Samples.h"
 #include "Table.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 #include "library/Brimlok.h"
 
 #include <windows.h>

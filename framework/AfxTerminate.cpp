@@ -2,6 +2,7 @@
 
 #include "CWin32Exception.h"
 #include "CWinApp.h"
+#include "common/Utf8.h"
 
 #include <exception>
 #include <string>
@@ -10,15 +11,6 @@ namespace {
 
 // abort's exit code: a script or a test sees that the program did not end normally.
 constexpr UINT kTerminatedExitCode = 3;
-
-std::wstring FromUtf8(const char* text) {
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (length <= 1) return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-    wide.resize(static_cast<std::size_t>(length - 1));
-    return wide;
-}
 
 // What is known of the exception being handled, if there is one.
 std::wstring CurrentExceptionText() {
@@ -29,7 +21,7 @@ std::wstring CurrentExceptionText() {
     } catch (const CWin32Exception& error) {
         return error.GetErrorMessage();
     } catch (const std::exception& error) {
-        std::wstring what = FromUtf8(error.what());
+        std::wstring what = FromUtf8(error.what()).value_or(L"");
         return what.empty() ? L"未说明的C++异常。" : what;
     } catch (...) {
         return L"未知类型的异常。";

@@ -3,7 +3,7 @@
 #include "MemoryStreams.h"
 #include "ProgressiveFlusher.h"
 #include "TestFolder.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 
