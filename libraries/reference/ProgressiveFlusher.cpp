@@ -5,7 +5,7 @@ namespace reflib {
 ProgressiveFlusher::ProgressiveFlusher(ByteSink& sink, HANDLE file, std::uint64_t step)
     : m_sink(sink), m_file(file), m_step(step) {}
 
-ProgressiveFlusher::~ProgressiveFlusher() { Finish(); }
+ProgressiveFlusher::~ProgressiveFlusher() { Stop(false); }
 
 void ProgressiveFlusher::Write(std::span<const std::uint8_t> data) {
     m_sink.Write(data);
@@ -29,8 +29,8 @@ void ProgressiveFlusher::RequestFlush() {
 void ProgressiveFlusher::FlushWhileRequested() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || m_requested > m_flushed; });
-        if (m_stopping) return;
+        m_changed.wait(lock, [this] { return m_abandoned || m_stopping || m_requested > m_flushed; });
+        if (m_abandoned || m_requested == m_flushed) return;
         std::uint64_t target = m_requested;
         lock.unlock();
         // Writes go on meanwhile; a failure is kept, since a later flush may not report it again.
@@ -43,15 +43,18 @@ void ProgressiveFlusher::FlushWhileRequested() {
 }
 
 DWORD ProgressiveFlusher::Finish() {
-    if (m_helper.joinable()) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_changed.notify_one();
-        m_helper.join();
-    }
+    Stop(true);
     return m_error;
+}
+
+void ProgressiveFlusher::Stop(bool drain) {
+    if (!m_helper.joinable()) return;
+    {
+        std::lock_guard lock(m_mutex);
+        (drain ? m_stopping : m_abandoned) = true;
+    }
+    m_changed.notify_one();
+    m_helper.join();
 }
 
 }  // namespace reflib

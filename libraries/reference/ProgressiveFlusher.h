@@ -24,17 +24,19 @@ public:
 
     // The sink writes to the file whose handle is given; both outlive the flusher.
     ProgressiveFlusher(ByteSink& sink, HANDLE file, std::uint64_t step = kDefaultStep);
-    // Stops the helper without a further flush and waits for it.
+    // A rewrite that failed: the helper stops without a further flush.
     ~ProgressiveFlusher() override;
     ProgressiveFlusher(const ProgressiveFlusher&) = delete;
     ProgressiveFlusher& operator=(const ProgressiveFlusher&) = delete;
 
     void Write(std::span<const std::uint8_t> data) override;
-    // Stops the helper and waits for it; the error of the first flush that failed,
-    // or ERROR_SUCCESS. The caller's own flush still has to follow.
+    // Waits until the helper has made the flushes asked of it and stops it; the
+    // error of the first that failed, or ERROR_SUCCESS. The caller's own flush of
+    // what came after the last step still has to follow.
     DWORD Finish();
 
 private:
+    void Stop(bool drain);
     void RequestFlush();
     void FlushWhileRequested();
 
@@ -49,6 +51,7 @@ private:
     std::uint64_t m_requested = 0;
     std::uint64_t m_flushed = 0;
     bool m_stopping = false;
+    bool m_abandoned = false;
     DWORD m_error = ERROR_SUCCESS;
     // Started at the first step only: a small file costs no thread.
     std::thread m_helper;
