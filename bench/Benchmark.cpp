@@ -1,8 +1,12 @@
-// Measures the reference Brimlok.dll and the console against peers measured in
-// the same run, and prints one table. Started by bench/run under Wine.
-//   brimlok-bench run <Brimlok.dll> <TessavoMFCDemo.exe> <bare-dialog.exe> <work folder>
+// Measures the reference Brimlok.dll and the console of a release against peers
+// measured in the same run, interleaved round by round, and prints one table.
+// Started by bench/run under Wine.
+//   brimlok-bench run <release folder> <bare-dialog.exe> <release zip> <work folder> [part] [--quick]
 //   brimlok-bench child-encrypt <Brimlok.dll> <file> <report>   (one encryption, reports its peak working set)
 //   brimlok-bench child-idle <Brimlok.dll> <report>             (the same process, creating the area only)
+#include "ProgressiveFlusher.h"
+#include "Samples.h"
+#include "Table.h"
 #include "common/UniqueHandle.h"
 #include "library/Brimlok.h"
 
@@ -19,6 +23,14 @@
 namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
+// Between two measured runs: the previous run's write-back and freed blocks settle.
+constexpr DWORD kPauseMs = 150;
+
+struct Rounds {
+    int throughput = 15;
+    int memory = 3;
+    int start = 45;
+};
 
 double Seconds() {
     LARGE_INTEGER now{}, frequency{};
@@ -27,9 +39,12 @@ double Seconds() {
     return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// One timed run after a pause.
+double Timed(const std::function<void()>& run) {
+    Sleep(kPauseMs);
+    double start = Seconds();
+    run();
+    return Seconds() - start;
 }
 
 template <class Function>
@@ -49,6 +64,13 @@ std::wstring Call(decltype(&Brimlok_EncFile) function, const std::wstring& path)
     return text.data();
 }
 
+void CallOrFail(decltype(&Brimlok_EncFile) function, const std::wstring& path) {
+    std::wstring failure = Call(function, path);
+    if (failure.empty()) return;
+    std::fwprintf(stderr, L"%ls\n", failure.c_str());
+    ExitProcess(5);
+}
+
 void WritePattern(const std::wstring& path, std::uint64_t size) {
     UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     std::vector<std::uint8_t> block(kMiB);
@@ -58,6 +80,12 @@ void WritePattern(const std::wstring& path, std::uint64_t size) {
         DWORD count = static_cast<DWORD>(std::min<std::uint64_t>(block.size(), size - written)), done = 0;
         WriteFile(file.get(), block.data(), count, &done, nullptr);
     }
+    FlushFileBuffers(file.get());
+}
+
+void Flush(const std::wstring& path) {
+    UniqueKernelHandle written(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    FlushFileBuffers(written.get());
 }
 
 void ReportPeak(const wchar_t* report) {
@@ -98,7 +126,8 @@ UniqueKernelHandle Start(const std::wstring& commandLine, const wchar_t* folder 
     return UniqueKernelHandle(process.hProcess);
 }
 
-std::uint64_t ChildPeak(const std::wstring& self, const std::wstring& arguments, const std::wstring& report) {
+double ChildPeakMiB(const std::wstring& self, const std::wstring& arguments, const std::wstring& report) {
+    DeleteFileW(report.c_str());
     UniqueKernelHandle child = Start(L"\"" + self + L"\" " + arguments + L" \"" + report + L"\"");
     WaitForSingleObject(child.get(), INFINITE);
     unsigned long long peak = 0;
@@ -106,18 +135,113 @@ std::uint64_t ChildPeak(const std::wstring& self, const std::wstring& arguments,
         if (std::fscanf(in, "%llu", &peak) != 1) peak = 0;
         std::fclose(in);
     }
-    return peak;
+    return static_cast<double>(peak) / kMiB;
 }
 
-struct Row {
-    std::string figure;
-    double value;
-    std::string peerName;
-    double peer;
-    std::string unit;
-    std::string target;
-    bool met;
+// Writes to a handle: the floor's sink, as the library's file is its own.
+class HandleSink final : public reflib::ByteSink {
+public:
+    explicit HandleSink(HANDLE file) : m_file(file) {}
+    void Write(std::span<const std::uint8_t> data) override {
+        DWORD written = 0;
+        WriteFile(m_file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
+    }
+
+private:
+    HANDLE m_file;
 };
+
+// The least an in-place rewrite that survives a crash can cost, done the library's
+// way without the cipher: the bytes in 64 KiB chunks to a temporary file beside the
+// original, flushed progressively as the library does, flushed, moved over it.
+void DurableRewrite(const std::wstring& path) {
+    std::wstring temp = path + L".rewrite";
+    {
+        UniqueKernelHandle in(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        UniqueKernelHandle out(CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        HandleSink sink(out.get());
+        reflib::ProgressiveFlusher flusher(sink, out.get());
+        std::vector<std::uint8_t> chunk(64 * 1024);
+        DWORD got = 0;
+        while (ReadFile(in.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) && got != 0)
+            flusher.Write(std::span<const std::uint8_t>(chunk.data(), got));
+        flusher.Finish();
+        FlushFileBuffers(out.get());
+    }
+    MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+void Throughput(HMODULE library, const std::wstring& work, int rounds, Table& table) {
+    constexpr std::uint64_t kSize = 256 * kMiB;
+    std::wstring source = work + L"\\throughput.bin", fresh = work + L"\\copy-new.bin",
+                 existing = work + L"\\copy-existing.bin";
+    WritePattern(source, kSize);
+    WritePattern(existing, kSize);
+    auto encrypt = ENTRY(library, Brimlok_EncFile);
+    auto decrypt = ENTRY(library, Brimlok_DecFile);
+    Samples copy, flushedCopy, replacingCopy, floor, encrypted, decrypted;
+    // The same order in every round: each peer meets the same state of the machine.
+    for (int round = 0; round < rounds; ++round) {
+        copy.Add(Timed([&] { CopyFileW(source.c_str(), fresh.c_str(), FALSE); }));
+        DeleteFileW(fresh.c_str());
+        flushedCopy.Add(Timed([&] {
+            CopyFileW(source.c_str(), fresh.c_str(), FALSE);
+            Flush(fresh);
+        }));
+        DeleteFileW(fresh.c_str());
+        // Over a file of the same size: the old blocks are released, as an in-place rewrite releases the original's.
+        replacingCopy.Add(Timed([&] {
+            CopyFileW(source.c_str(), existing.c_str(), FALSE);
+            Flush(existing);
+        }));
+        floor.Add(Timed([&] { DurableRewrite(source); }));
+        encrypted.Add(Timed([&] { CallOrFail(encrypt, source); }));
+        decrypted.Add(Timed([&] { CallOrFail(decrypt, source); }));
+    }
+    DeleteFileW(source.c_str());
+    DeleteFileW(existing.c_str());
+    double mib = static_cast<double>(kSize) / kMiB;
+    Samples copyRate = copy.Reciprocal(mib), flushedRate = flushedCopy.Reciprocal(mib),
+            replacingRate = replacingCopy.Reciprocal(mib), floorRate = floor.Reciprocal(mib);
+    for (auto [name, times] : {std::pair{"encrypt 256 MiB", &encrypted}, std::pair{"decrypt 256 MiB", &decrypted}}) {
+        Samples rate = times->Reciprocal(mib);
+        double median = rate.Median();
+        table.Add({name, rate, "CopyFileW over an existing 256 MiB file + FlushFileBuffers", replacingRate, "MiB/s",
+                   ">= 1.10x", median / replacingRate.Median() >= 1.1});
+        table.Add({name, rate, "CopyFileW + FlushFileBuffers (new file)", flushedRate, "MiB/s", ">= 0.85x",
+                   median / flushedRate.Median() >= 0.85});
+        table.Add({std::string(name) + " (context)", rate, "rewrite in place, progressive flush, no cipher", floorRate,
+                   "MiB/s", "-", true});
+        table.Add({std::string(name) + " (context)", rate, "CopyFileW (page cache, not durable)", copyRate, "MiB/s",
+                   "-", true});
+    }
+}
+
+void WorkingSets(HMODULE library, const std::wstring& self, const std::wstring& dll, const std::wstring& work,
+                 int rounds, Table& table) {
+    std::wstring report = work + L"\\peak.txt";
+    auto decrypt = ENTRY(library, Brimlok_DecFile);
+    Samples idle;
+    for (int round = 0; round < rounds; ++round) idle.Add(ChildPeakMiB(self, L"child-idle \"" + dll + L"\"", report));
+    for (auto [name, size] : {std::pair{"peak working set, encrypt 1 MiB", 1 * kMiB},
+                              std::pair{"peak working set, encrypt 64 MiB", 64 * kMiB},
+                              std::pair{"peak working set, encrypt 1 GiB", 1024 * kMiB}}) {
+        std::wstring file = work + L"\\working-set.bin";
+        WritePattern(file, size);
+        Samples peak;
+        for (int round = 0; round < rounds; ++round) {
+            peak.Add(ChildPeakMiB(self, L"child-encrypt \"" + dll + L"\" \"" + file + L"\"", report));
+            CallOrFail(decrypt, file);
+        }
+        DeleteFileW(file.c_str());
+        // Under Wine a process that only loads the library and opens the area already
+        // peaks near 18 MiB; what encrypting adds on top is what must stay flat.
+        table.Add(
+            {name, peak, "same process, area only", idle, "MiB", "< 1 MiB added", peak.Max() - idle.Median() < 1});
+    }
+}
 
 std::vector<HWND> WindowsOf(DWORD processId) {
     struct Search {
@@ -156,6 +280,12 @@ bool OutcomeShown(DWORD processId) {
     return false;
 }
 
+bool BareShown(DWORD processId) {
+    for (HWND window : WindowsOf(processId))
+        if (GetDlgItem(window, IDOK) != nullptr) return true;
+    return false;
+}
+
 void CloseAll(HANDLE process, DWORD processId) {
     double deadline = Seconds() + 10;
     while (WaitForSingleObject(process, 20) == WAIT_TIMEOUT && Seconds() < deadline)
@@ -164,140 +294,72 @@ void CloseAll(HANDLE process, DWORD processId) {
     if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
 }
 
-double TimeUntil(const std::wstring& exe, const std::function<bool(DWORD)>& shown, const std::wstring& arguments = {}) {
+// Milliseconds from the start of the process until it shows what is awaited.
+double StartMs(const std::wstring& exe, bool (*shown)(DWORD), const std::wstring& arguments = {}) {
     std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/"));
+    Sleep(kPauseMs);
     double start = Seconds();
     UniqueKernelHandle process = Start(L"\"" + exe + L"\"" + arguments, folder.c_str());
     DWORD processId = GetProcessId(process.get());
     double deadline = start + 30, end = 0;
     while ((end = Seconds()) < deadline && !shown(processId)) Sleep(1);
     CloseAll(process.get(), processId);
-    return end - start;
+    return (end - start) * 1000;
 }
 
-std::uint64_t FileSize(const std::wstring& path) {
+void StartTimes(const std::wstring& console, const std::wstring& bare, int rounds, Table& table) {
+    Samples consoleTimes, bareTimes, boxTimes;
+    for (int round = 0; round < rounds; ++round) {
+        consoleTimes.Add(StartMs(console, OutcomeShown));
+        bareTimes.Add(StartMs(bare, BareShown));
+        boxTimes.Add(StartMs(bare, OutcomeShown, L" /box"));
+    }
+    // Under Wine the console's start-up always ends in a box (the junction is refused).
+    table.Add({"console start to start-up outcome", consoleTimes, "bare dialog showing one box at start", boxTimes,
+               "ms", "<= 1.15x", consoleTimes.Median() / boxTimes.Median() <= 1.15});
+    table.Add({"console start to start-up outcome (context)", consoleTimes, "bare dialog start to shown", bareTimes,
+               "ms", "-", true});
+}
+
+double FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
-    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    return static_cast<double>((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
 }
 
-// The least an in-place rewrite that survives a crash can cost: the same bytes to a
-// temporary file beside the original, flushed, then moved over it, with no cipher.
-void DurableRewrite(const std::wstring& path) {
-    std::wstring temp = path + L".rewrite";
-    {
-        UniqueKernelHandle in(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-        UniqueKernelHandle out(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
-        std::vector<std::uint8_t> chunk(64 * 1024);
-        DWORD got = 0, written = 0;
-        while (ReadFile(in.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) && got != 0)
-            WriteFile(out.get(), chunk.data(), got, &written, nullptr);
-        FlushFileBuffers(out.get());
-    }
-    MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+Samples One(double value) {
+    Samples samples;
+    samples.Add(value);
+    return samples;
 }
 
-void Throughput(HMODULE library, const std::wstring& work, std::vector<Row>& rows) {
-    constexpr std::uint64_t kSize = 256 * kMiB;
-    std::wstring source = work + L"\\throughput.bin", copy = work + L"\\throughput-copy.bin";
-    WritePattern(source, kSize);
-    auto encrypt = ENTRY(library, Brimlok_EncFile);
-    auto decrypt = ENTRY(library, Brimlok_DecFile);
-    std::vector<double> copyTimes, flushedCopyTimes, rewriteTimes, encryptTimes, decryptTimes;
-    for (int round = 0; round < 3; ++round) {
-        double start = Seconds();
-        CopyFileW(source.c_str(), copy.c_str(), FALSE);
-        copyTimes.push_back(Seconds() - start);
-        DeleteFileW(copy.c_str());
-        // The library flushes its result before the replace; CopyFileW does not.
-        start = Seconds();
-        CopyFileW(source.c_str(), copy.c_str(), FALSE);
-        {
-            UniqueKernelHandle written(CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-            FlushFileBuffers(written.get());
-        }
-        flushedCopyTimes.push_back(Seconds() - start);
-        DeleteFileW(copy.c_str());
-        start = Seconds();
-        DurableRewrite(source);
-        rewriteTimes.push_back(Seconds() - start);
-        start = Seconds();
-        std::wstring failed = Call(encrypt, source);
-        encryptTimes.push_back(Seconds() - start);
-        start = Seconds();
-        failed += Call(decrypt, source);
-        decryptTimes.push_back(Seconds() - start);
-        if (!failed.empty()) std::fwprintf(stderr, L"%ls\n", failed.c_str());
-    }
-    DeleteFileW(source.c_str());
-    double mbs = static_cast<double>(kSize) / kMiB;
-    double copyRate = mbs / Median(copyTimes), flushedRate = mbs / Median(flushedCopyTimes),
-           rewriteRate = mbs / Median(rewriteTimes);
-    for (auto [name, times] :
-         {std::pair{"encrypt 256 MiB", &encryptTimes}, std::pair{"decrypt 256 MiB", &decryptTimes}}) {
-        double rate = mbs / Median(*times);
-        rows.push_back({name, rate, "CopyFileW", copyRate, "MiB/s", ">= 0.80x", rate / copyRate >= 0.8});
-        rows.push_back(
-            {std::string(name) + " (context)", rate, "CopyFileW + FlushFileBuffers", flushedRate, "MiB/s", "-", true});
-        rows.push_back({std::string(name) + " (context)", rate, "flushed rewrite in place, no cipher", rewriteRate,
-                        "MiB/s", "-", true});
-    }
-}
-
-void WorkingSets(const std::wstring& self, const std::wstring& dll, const std::wstring& work, std::vector<Row>& rows) {
-    std::wstring report = work + L"\\peak.txt";
-    double idle = static_cast<double>(ChildPeak(self, L"child-idle \"" + dll + L"\"", report)) / kMiB;
-    for (auto [name, size] : {std::pair{"peak working set, encrypt 1 MiB", 1 * kMiB},
-                              std::pair{"peak working set, encrypt 64 MiB", 64 * kMiB},
-                              std::pair{"peak working set, encrypt 1 GiB", 1024 * kMiB}}) {
-        std::wstring file = work + L"\\working-set.bin";
-        WritePattern(file, size);
-        double peak =
-            static_cast<double>(ChildPeak(self, L"child-encrypt \"" + dll + L"\" \"" + file + L"\"", report)) / kMiB;
-        DeleteFileW(file.c_str());
-        // Under Wine a process that only loads the library and opens the area already
-        // peaks near 18 MiB; what encrypting adds on top is what must stay flat.
-        rows.push_back({name, peak, "same process, area only", idle, "MiB", "< 8 MiB added", peak - idle < 8});
-    }
-}
-
-void StartTimes(const std::wstring& console, const std::wstring& bare, std::vector<Row>& rows) {
-    std::vector<double> consoleTimes, bareTimes, boxTimes;
-    auto bareShown = [](DWORD processId) {
-        for (HWND window : WindowsOf(processId))
-            if (GetDlgItem(window, IDOK) != nullptr) return true;
-        return false;
-    };
-    for (int round = 0; round < 5; ++round) {
-        consoleTimes.push_back(TimeUntil(console, OutcomeShown) * 1000);
-        bareTimes.push_back(TimeUntil(bare, bareShown) * 1000);
-        boxTimes.push_back(TimeUntil(bare, OutcomeShown, L" /box") * 1000);
-    }
-    double consoleMedian = Median(consoleTimes), bareMedian = Median(bareTimes), boxMedian = Median(boxTimes);
-    rows.push_back({"console start to start-up outcome", consoleMedian, "bare dialog start to shown", bareMedian, "ms",
-                    "<= 1.15x", consoleMedian / bareMedian <= 1.15});
-    // Under Wine the console's start-up always ends in a box (the junction is refused).
-    rows.push_back({"console start to start-up outcome (context)", consoleMedian,
-                    "bare dialog showing one box at start", boxMedian, "ms", "-", true});
-    rows.push_back({"TessavoMFCDemo.exe size", static_cast<double>(FileSize(console)) / 1024, "bare dialog exe",
-                    static_cast<double>(FileSize(bare)) / 1024, "KiB", "-", true});
-}
-
-void PrintTable(const std::vector<Row>& rows) {
-    std::printf("| figure | value | peer | peer value | ratio | target | met |\n");
-    std::printf("|---|---:|---|---:|---:|---|---|\n");
-    for (const Row& row : rows)
-        std::printf("| %s | %.1f %s | %s | %.1f %s | %.2fx | %s | %s |\n", row.figure.c_str(), row.value,
-                    row.unit.c_str(), row.peerName.c_str(), row.peer, row.unit.c_str(), row.value / row.peer,
-                    row.target.c_str(),
-                    row.target == "-" ? "-"
-                    : row.met         ? "yes"
-                                      : "NO");
+void Sizes(const std::wstring& release, const std::wstring& bare, const std::wstring& zip, Table& table) {
+    // Every file as it is shipped: stripped, and the bare dialog built and stripped the same way.
+    Samples bareKiB = One(FileSize(bare) / 1024);
+    double console = FileSize(release + L"\\TessavoMFCDemo.exe") / 1024;
+    table.Add({"TessavoMFCDemo.exe size (release)", One(console), "bare dialog exe", bareKiB, "KiB", "<= 220 KiB",
+               console <= 220});
+    table.Add({"Brimlok.dll size (release)", One(FileSize(release + L"\\Brimlok.dll") / 1024), "bare dialog exe",
+               bareKiB, "KiB", "-", true});
+    table.Add({"brimlok-check.exe size (release)", One(FileSize(release + L"\\brimlok-check.exe") / 1024),
+               "bare dialog exe", bareKiB, "KiB", "-", true});
+    double zipKB = FileSize(zip) / 1000;
+    table.Add({"64-bit release ZIP size", One(zipKB), "bare dialog exe", One(FileSize(bare) / 1000), "KB", "<= 800 KB",
+               zipKB <= 800});
 }
 
 int Run(int argc, wchar_t** argv) {
-    std::wstring dll = argv[2], console = argv[3], bare = argv[4], work = argv[5];
+    std::wstring release = argv[2], bare = argv[3], zip = argv[4], work = argv[5];
+    std::wstring dll = release + L"\\Brimlok.dll", console = release + L"\\TessavoMFCDemo.exe";
+    std::wstring only;
+    Rounds rounds;
+    for (int i = 6; i < argc; ++i) {
+        // A few rounds only: checks that the benchmark runs, decides nothing.
+        if (std::wstring(argv[i]) == L"--quick")
+            rounds = Rounds{3, 1, 3};
+        else
+            only = argv[i];
+    }
     CreateDirectoryW(work.c_str(), nullptr);
     // A private area: the benchmark never touches the user's own.
     SetEnvironmentVariableW(L"BRIMLOK_AREA_DIR", (work + L"\\area").c_str());
@@ -309,22 +371,23 @@ int Run(int argc, wchar_t** argv) {
     std::array<wchar_t, brimlok::kErrorTextCapacity> text{};
     ENTRY(library.get(), Brimlok_CreateSafeBox)(text.data(), brimlok::kErrorTextCapacity);
 
-    // An optional last argument runs one part only: throughput, memory or start.
-    std::wstring only = argc > 6 ? argv[6] : L"";
-    std::vector<Row> rows;
-    if (only.empty() || only == L"throughput") Throughput(library.get(), work, rows);
-    if (only.empty() || only == L"memory") WorkingSets(self.data(), dll, work, rows);
-    if (only.empty() || only == L"start") StartTimes(console, bare, rows);
-    PrintTable(rows);
+    // An optional argument runs one part only: throughput, memory, start or size.
+    Table table;
+    if (only.empty() || only == L"throughput") Throughput(library.get(), work, rounds.throughput, table);
+    if (only.empty() || only == L"memory") WorkingSets(library.get(), self.data(), dll, work, rounds.memory, table);
+    if (only.empty() || only == L"start") StartTimes(console, bare, rounds.start, table);
+    if (only.empty() || only == L"size") Sizes(release, bare, zip, table);
+    table.Print();
     return 0;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if ((argc == 6 || argc == 7) && std::wstring(argv[1]) == L"run") return Run(argc, argv);
+    if (argc >= 6 && std::wstring(argv[1]) == L"run") return Run(argc, argv);
     if (argc >= 4 && std::wstring(argv[1]).rfind(L"child-", 0) == 0) return Child(argc, argv);
     std::fprintf(stderr,
-                 "usage: brimlok-bench run <Brimlok.dll> <TessavoMFCDemo.exe> <bare-dialog.exe> <work folder>\n");
+                 "usage: brimlok-bench run <release folder> <bare-dialog.exe> <release zip> <work folder> [part] "
+                 "[--quick]\n");
     return 2;
 }

@@ -21,10 +21,12 @@ std::wstring SystemMessage(DWORD error) {
 
 }  // namespace
 
+std::wstring CWin32Exception::GetErrorMessage() const { return SystemMessage(m_error); }
+
 void CWin32Exception::ReportError(HWND owner) const {
     // Lack of memory gets the system-modal warning box, as anything else might fail too.
     UINT type = IsOutOfMemory() ? (MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL) : (MB_OK | MB_ICONSTOP);
-    MessageBoxW(owner, SystemMessage(m_error).c_str(), AfxGetApp()->m_pszAppName.c_str(), type);
+    MessageBoxW(owner, GetErrorMessage().c_str(), AfxGetApp()->m_pszAppName.c_str(), type);
 }
 
 void AfxThrowLastError() {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 class CWin32Exception {
 public:
     explicit CWin32Exception(DWORD error) : m_error(error) {}
@@ -11,6 +13,8 @@ public:
     bool IsOutOfMemory() const { return m_error == ERROR_NOT_ENOUGH_MEMORY || m_error == ERROR_OUTOFMEMORY; }
 
     // The system's message for the error code, or the code itself when there is none.
+    std::wstring GetErrorMessage() const;
+    // That message in the framework's error box.
     void ReportError(HWND owner) const;
 
 private:

@@ -2,12 +2,15 @@
 """Makes the release ZIP of one build: the console, the reference library, the
 contract checker and the read-me, all in one folder with nothing else needed.
 The read-me goes in as Windows text: UTF-8 with a byte-order mark and CRLF line
-ends, so that any Notepad shows it right.
+ends, so that any Notepad shows it right. The programs go in stripped; the
+build keeps its own files whole for debugging.
 
-    make_zip.py BUILD_DIR OUT.zip
+    make_zip.py BUILD_DIR OUT.zip STRIP
 """
 import os
+import subprocess
 import sys
+import tempfile
 import zipfile
 
 BOM = b"\xef\xbb\xbf"
@@ -25,23 +28,31 @@ def windows_text(path):
     return BOM + text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")
 
 
-def main(build, out):
+def stripped(path, folder, strip):
+    copy = os.path.join(folder, os.path.basename(path))
+    subprocess.run([strip, "--strip-all", "-o", copy, path], check=True)
+    return copy
+
+
+def main(build, out, strip):
     readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "README.txt")
     files = [(os.path.join(build, source), name) for source, name in CONTENTS] + [(readme, "README.txt")]
     missing = [path for path, _ in files if not os.path.isfile(path)]
     if missing:
         sys.exit("not built: " + ", ".join(missing))
     folder = os.path.splitext(os.path.basename(out))[0]
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+    with tempfile.TemporaryDirectory() as scratch, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
         for path, name in files:
             if path == readme:
                 archive.writestr(f"{folder}/{name}", windows_text(path))
-            else:
-                archive.write(path, f"{folder}/{name}")
+                continue
+            if name.endswith((".exe", ".dll")):
+                path = stripped(path, scratch, strip)
+            archive.write(path, f"{folder}/{name}")
     print(out)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], sys.argv[3])

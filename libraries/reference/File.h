@@ -43,6 +43,7 @@ public:
     void Close();
 
     const std::wstring& path() const { return m_path; }
+    HANDLE handle() const { return m_handle.get(); }
 
 private:
     File(HANDLE handle, std::wstring path);

@@ -4,6 +4,7 @@
 #include "File.h"
 #include "FileHeader.h"
 #include "PathName.h"
+#include "ProgressiveFlusher.h"
 #include "TempFile.h"
 
 #include <algorithm>
@@ -45,7 +46,9 @@ void RewriteInPlace(const std::wstring& full, File& source, Transform transform)
     source.Rewind();
     FileStamp stamp = source.Stamp();
     TempFile temp(full);
-    transform(source, temp.file());
+    ProgressiveFlusher written(temp.file(), temp.file().handle());
+    transform(source, written);
+    if (DWORD error = written.Finish()) throw AreaError(Failure::System, full, error);
     source.Close();
     temp.ReplaceTarget(stamp);
 }

@@ -1,5 +1,6 @@
 // An error raised by a handler is caught once by the framework, reported in
-// its error box owned by the dialog, and the dialog goes on working.
+// its error box owned by the dialog, and the dialog goes on working. When the
+// C++ runtime must end the program, the box says what is known, then it ends.
 #include "ConsoleProcess.h"
 #include "Polling.h"
 #include "Text.h"
@@ -32,16 +33,20 @@ std::wstring SystemMessage(DWORD error) {
     return message;
 }
 
+ConsoleOptions ProbeOptions() {
+    ConsoleOptions options;
+    options.program = PROBE_EXE;
+    options.title = L"Framework probe";
+    return options;
+}
+
 class FrameworkErrorBox : public testing::TestWithParam<RaisedError> {};
 
 }  // namespace
 
 TEST_P(FrameworkErrorBox, ShowsTheSystemsMessageAndTheDialogStaysUsable) {
     const RaisedError& raised = GetParam();
-    ConsoleOptions options;
-    options.program = PROBE_EXE;
-    options.title = L"Framework probe";
-    ConsoleProcess probe(options);
+    ConsoleProcess probe(ProbeOptions());
     ASSERT_TRUE(probe.WaitUntilShown());
     probe.Press(raised.button);
     auto box = probe.WaitForMessageBox();
@@ -66,3 +71,45 @@ INSTANTIATE_TEST_SUITE_P(
                     RaisedError{"NoMemory", IDC_RAISE_NO_MEMORY, ERROR_NOT_ENOUGH_MEMORY, BoxIcon::Warning, true},
                     RaisedError{"BadAlloc", IDC_RAISE_BAD_ALLOC, ERROR_NOT_ENOUGH_MEMORY, BoxIcon::Warning, true}),
     [](const testing::TestParamInfo<RaisedError>& p) { return std::string(p.param.name); });
+
+namespace {
+
+struct Termination {
+    const char* name;
+    int button;
+    std::wstring detail;  // what the box says after its lead sentence
+};
+
+void PrintTo(const Termination& value, std::ostream* out) { *out << value.name; }
+
+class FrameworkTermination : public testing::TestWithParam<Termination> {};
+
+}  // namespace
+
+TEST_P(FrameworkTermination, ShowsWhatIsKnownInTheErrorBoxThenEnds) {
+    const Termination& termination = GetParam();
+    ConsoleProcess probe(ProbeOptions());
+    ASSERT_TRUE(probe.WaitUntilShown());
+    probe.Press(termination.button);
+    auto box = probe.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(ToUtf8(box->Text()), ToUtf8(L"程序遇到无法处理的错误，即将退出。\n\n" + termination.detail));
+    EXPECT_EQ(ToUtf8(box->Caption()), "framework-probe");
+    EXPECT_EQ(box->Owner(), probe.Window());
+    EXPECT_EQ(box->Icon(), BoxIcon::Stop) << ToString(box->Icon());
+    EXPECT_TRUE(box->HasOnlyOkButton());
+    // The process is still there while the box is up: the box is not an afterthought.
+    EXPECT_FALSE(probe.WaitForExit(std::chrono::milliseconds(100)));
+    box->Dismiss();
+    ASSERT_TRUE(probe.WaitForExit());
+    EXPECT_EQ(probe.ExitCode(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCause, FrameworkTermination,
+    testing::Values(Termination{"OutOfRange", IDC_TERMINATE_OUT_OF_RANGE,
+                                L"vector::_M_range_check: __n (which is 1) >= this->size() (which is 0)"},
+                    Termination{"Win32Error", IDC_TERMINATE_WIN32_ERROR, SystemMessage(ERROR_ACCESS_DENIED)},
+                    Termination{"NoException", IDC_TERMINATE_NO_EXCEPTION, L"没有正在处理的异常。"},
+                    Termination{"EscapesTheHandler", IDC_ESCAPE_HANDLER, L"probe: nobody catches this"}),
+    [](const testing::TestParamInfo<Termination>& p) { return std::string(p.param.name); });

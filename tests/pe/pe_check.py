@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Checks the built Windows files without running them: machine type, the
-exact export names of every Brimlok.dll, and that nothing needs a DLL beside
-it (every import is a system DLL). Used for the 32-bit build, which cannot run
-on our machines, and for the 64-bit one alike.
+exact export names of every Brimlok.dll, that nothing needs a DLL beside
+it (every import is a system DLL), and that the release ZIP's programs are
+stripped while the build keeps its symbols. Used for the 32-bit build, which
+cannot run on our machines, and for the 64-bit one alike.
 
     pe_check.py BUILD_DIR i386|amd64
 """
+import glob
 import os
 import struct
 import sys
 import unittest
+import zipfile
 
 MACHINES = {"i386": 0x014C, "amd64": 0x8664}
 ENTRY_POINTS = {
@@ -25,13 +28,15 @@ SYSTEM_DLLS = {
 class PeFile:
     """The few parts of a PE image the checks need."""
 
-    def __init__(self, path):
-        with open(path, "rb") as f:
-            self.data = f.read()
+    def __init__(self, path, data=None):
+        if data is None:
+            with open(path, "rb") as f:
+                data = f.read()
+        self.data = data
         pe = struct.unpack_from("<I", self.data, 0x3C)[0]
         if self.data[pe:pe + 4] != b"PE\0\0":
             raise ValueError(f"{path}: not a PE file")
-        self.machine, sections, _, _, _, optional_size, self.characteristics = struct.unpack_from(
+        self.machine, sections, _, _, self.symbols, optional_size, self.characteristics = struct.unpack_from(
             "<HHIIIHH", self.data, pe + 4)
         optional = pe + 24
         magic = struct.unpack_from("<H", self.data, optional)[0]
@@ -39,6 +44,9 @@ class PeFile:
         self.directories = [struct.unpack_from("<II", self.data, directories + 8 * i) for i in range(16)]
         table = optional + optional_size
         self.sections = [struct.unpack_from("<IIII", self.data, table + 40 * i + 8) for i in range(sections)]
+        # Debug sections have long names, which the image keeps as "/offset" into the symbols' string table.
+        self.section_names = [self.data[table + 40 * i:table + 40 * i + 8].rstrip(b"\0").decode("ascii", "replace")
+                              for i in range(sections)]
 
     def offset(self, rva):
         for virtual_size, address, raw_size, raw in self.sections:
@@ -102,6 +110,20 @@ class BuiltFiles(unittest.TestCase):
     def test_checker_is_a_program_needing_no_dll_beside_it(self):
         pe = self.load("tools/brimlok-check/brimlok-check.exe")
         self.assertFalse(pe.characteristics & 0x2000, "the checker is a DLL")
+
+    def test_release_zip_holds_stripped_programs_and_the_build_keeps_its_symbols(self):
+        zips = glob.glob(os.path.join(self.build, "TessavoMFCDemo-*.zip"))
+        self.assertEqual(len(zips), 1, "the build has no release ZIP")
+        with zipfile.ZipFile(zips[0]) as archive:
+            programs = [name for name in archive.namelist() if name.endswith((".exe", ".dll"))]
+            self.assertEqual(len(programs), 3, programs)
+            for name in programs:
+                with self.subTest(program=name):
+                    pe = PeFile(name, archive.read(name))
+                    self.assertEqual(pe.machine, MACHINES[self.machine])
+                    self.assertEqual(pe.symbols, 0, "symbol table left in")
+                    self.assertEqual([s for s in pe.section_names if s.startswith("/")], [], "debug sections left in")
+        self.assertGreater(self.load("TessavoMFCDemo.exe").symbols, 0, "the build's own console lost its symbols")
 
 
 if __name__ == "__main__":

@@ -2,8 +2,11 @@
 
 #include "framework/CWin32Exception.h"
 
+#include <exception>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 const MessageMapEntry CProbeDlg::messageEntries[] = {
     OnBnClicked<IDC_RAISE_ACCESS_DENIED, &CProbeDlg::OnRaiseAccessDenied>(),
@@ -11,6 +14,10 @@ const MessageMapEntry CProbeDlg::messageEntries[] = {
     OnBnClicked<IDC_RAISE_BAD_ALLOC, &CProbeDlg::OnRaiseBadAlloc>(),
     OnBnClicked<IDC_RAISE_LAST_ERROR, &CProbeDlg::OnRaiseLastError>(),
     OnBnClicked<IDC_COUNT, &CProbeDlg::OnCount>(),
+    OnBnClicked<IDC_TERMINATE_OUT_OF_RANGE, &CProbeDlg::OnTerminateOutOfRange>(),
+    OnBnClicked<IDC_TERMINATE_WIN32_ERROR, &CProbeDlg::OnTerminateWin32Error>(),
+    OnBnClicked<IDC_TERMINATE_NO_EXCEPTION, &CProbeDlg::OnTerminateNoException>(),
+    OnBnClicked<IDC_ESCAPE_HANDLER, &CProbeDlg::OnEscapeHandler>(),
 };
 const MessageMap CProbeDlg::messageMap{&CDialogEx::messageMap, messageEntries};
 
@@ -28,3 +35,21 @@ void CProbeDlg::OnRaiseLastError() {
 }
 
 void CProbeDlg::OnCount() { SetDlgItemText(IDC_COUNTER, std::to_wstring(++m_count).c_str()); }
+
+// An exception that reaches a function that lets none pass: the runtime ends the program.
+void CProbeDlg::OnTerminateOutOfRange() {
+    std::vector<int> empty;
+    [&]() noexcept { return empty.at(static_cast<std::size_t>(m_count) + 1); }();
+}
+
+void CProbeDlg::OnTerminateWin32Error() {
+    []() noexcept {
+        SetLastError(ERROR_ACCESS_DENIED);
+        AfxThrowLastError();
+    }();
+}
+
+void CProbeDlg::OnTerminateNoException() { std::terminate(); }
+
+// An exception the framework does not report, thrown through the window manager.
+void CProbeDlg::OnEscapeHandler() { throw std::runtime_error("probe: nobody catches this"); }

@@ -1,5 +1,6 @@
 // A dialog of the framework whose handlers raise each kind of error the
-// framework reports, and one that shows the dialog still works afterwards.
+// framework reports, one that shows the dialog still works afterwards, and
+// ones that make the C++ runtime end the program.
 #pragma once
 
 #include "ProbeResource.h"
@@ -20,6 +21,10 @@ private:
     void OnRaiseBadAlloc();
     void OnRaiseLastError();
     void OnCount();
+    void OnTerminateOutOfRange();
+    void OnTerminateWin32Error();
+    void OnTerminateNoException();
+    void OnEscapeHandler();
 
     int m_count = 0;
 };
