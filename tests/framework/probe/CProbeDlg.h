@@ -19,6 +19,8 @@ private:
     void OnRaiseNoMemory();
     void OnRaiseBadAlloc();
     void OnRaiseLastError();
+    void OnRaiseStandard();
+    void OnRaiseWithoutText();
     void OnCount();
 
     int m_count = 0;
