@@ -1,7 +1,9 @@
 #include "CWin32Exception.h"
 
 #include "CWinApp.h"
+#include "common/Utf8.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -19,15 +21,6 @@ std::wstring SystemMessage(DWORD error) {
     return message;
 }
 
-std::wstring FromUtf8(const char* text) {
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (length <= 1) return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-    wide.pop_back();
-    return wide;
-}
-
 // The framework's error box: owned by the window whose handler failed, captioned with the application name.
 void ErrorBox(HWND owner, const std::wstring& text, UINT type) {
     MessageBoxW(owner, text.c_str(), AfxGetApp()->m_strAppName.c_str(), MB_OK | type);
@@ -41,10 +34,10 @@ void CWin32Exception::ReportError(HWND owner) const {
 }
 
 void AfxReportException(HWND owner, const std::exception& error) {
-    std::wstring text = FromUtf8(error.what());
-    // An exception without a text still gets a box that says something.
-    if (text.empty()) text = SystemMessage(ERROR_INTERNAL_ERROR);
-    ErrorBox(owner, text, MB_ICONSTOP);
+    std::optional<std::wstring> text = FromUtf8(error.what());
+    // An exception without a readable text still gets a box that says something.
+    if (!text || text->empty()) text = SystemMessage(ERROR_INTERNAL_ERROR);
+    ErrorBox(owner, *text, MB_ICONSTOP);
 }
 
 void AfxThrowLastError() {

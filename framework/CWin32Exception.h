@@ -21,5 +21,6 @@ private:
 [[noreturn]] void AfxThrowLastError();
 
 // Reports an exception of the standard library in the same error box, with its
-// own text (read as UTF-8, as this program writes its texts).
+// own text read as UTF-8 (as this program writes its texts); the system's
+// "internal error" text when it has none that reads.
 void AfxReportException(HWND owner, const std::exception& error);
