@@ -1,6 +1,7 @@
 #include "StepRunner.h"
 
 #include "Files.h"
+#include "Leaks.h"
 #include "Strings.h"
 
 #include <windows.h>
@@ -69,10 +70,11 @@ void CopyFileInto(const std::wstring& path, char* list, std::size_t units) {
     if (bytes->size() < units) list[bytes->size()] = '\0';
 }
 
-// Crash and hang act the same whatever the entry point was handed.
+// Crash, hang and leak act the same whatever the entry point was handed.
 void RunBufferless(const Step& step) {
     if (step.action == Action::Crash) Crash();
     if (step.action == Action::Hang) Hang();
+    if (step.action == Action::Leak) Leak(step.text);
 }
 
 }  // namespace
@@ -82,6 +84,7 @@ void RunOnErrorText(const Step& step, wchar_t* errorText, std::int32_t capacity)
     std::size_t units = Units(errorText, capacity);
     switch (step.action) {
         case Action::Empty:
+        case Action::Leak:
             WriteTerminated<wchar_t>(errorText, units, L"");
             break;
         case Action::Fail:
@@ -107,6 +110,7 @@ void RunOnRootPathList(const Step& step, char* list, std::int32_t capacity) {
     std::size_t units = Units(list, capacity);
     switch (step.action) {
         case Action::Empty:
+        case Action::Leak:
             WriteTerminated<char>(list, units, "");
             break;
         case Action::File:
