@@ -42,11 +42,11 @@ const MessageMapEntry CTessavoMFCDemoDlg::messageEntries[] = {
     OnWmPaint<&CTessavoMFCDemoDlg::OnPaint>(),
     OnWmDropFiles<&CTessavoMFCDemoDlg::OnDropFiles>(),
     OnWmQueryDragIcon<&CTessavoMFCDemoDlg::OnQueryDragIcon>(),
-    OnBnClicked<IDC_DECRYPT, &CTessavoMFCDemoDlg::OnBnClickedDecrypt>(),
-    OnBnClicked<IDOK, &CTessavoMFCDemoDlg::OnBnClickedOk>(),
-    OnBnClicked<IDC_VISIT_LINK, &CTessavoMFCDemoDlg::OnBnClickedVisitLink>(),
-    OnBnClicked<IDC_DELETE_AREA, &CTessavoMFCDemoDlg::OnBnClickedDeleteArea>(),
-    OnBnClicked<IDC_ENCRYPT, &CTessavoMFCDemoDlg::OnBnClickedEncrypt>(),
+    OnCommand<IDC_DECRYPT, &CTessavoMFCDemoDlg::OnBnClickedDecrypt>(),
+    OnCommand<IDOK, &CTessavoMFCDemoDlg::OnBnClickedOk>(),
+    OnCommand<IDC_VISIT_LINK, &CTessavoMFCDemoDlg::OnBnClickedVisitLink>(),
+    OnCommand<IDC_DELETE_AREA, &CTessavoMFCDemoDlg::OnBnClickedDeleteArea>(),
+    OnCommand<IDC_ENCRYPT, &CTessavoMFCDemoDlg::OnBnClickedEncrypt>(),
 };
 const MessageMap CTessavoMFCDemoDlg::messageMap{&CDialogEx::messageMap, messageEntries};
 

@@ -13,8 +13,6 @@ public:
     explicit CTessavoMFCDemoDlg(CWnd* parent = nullptr);
     ~CTessavoMFCDemoDlg() override;
 
-    enum { IDD = IDD_CONSOLE };
-
     const MessageMap* GetMessageMap() const override;
     static const MessageMap messageMap;
 

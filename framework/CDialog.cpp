@@ -3,6 +3,7 @@
 #include "CWin32Exception.h"
 #include "CWinApp.h"
 
+#include <exception>
 #include <new>
 
 namespace {
@@ -16,8 +17,9 @@ bool ReturnsResultDirectly(UINT message) {
            message == WM_VKEYTOITEM || message == WM_CHARTOITEM || message == WM_QUERYDRAGICON;
 }
 
-// Runs a handler; the framework's exception never unwinds through the window
-// manager. False when the handler raised one, which has then been reported.
+// Runs a handler; no exception of the framework or the standard library
+// unwinds through the window manager. False when the handler raised one, which
+// has then been reported.
 template <class Handler>
 bool Guarded(HWND owner, Handler handler) {
     try {
@@ -27,6 +29,8 @@ bool Guarded(HWND owner, Handler handler) {
         error.ReportError(owner);
     } catch (const std::bad_alloc&) {
         CWin32Exception(ERROR_NOT_ENOUGH_MEMORY).ReportError(owner);
+    } catch (const std::exception& error) {
+        AfxReportException(owner, error);
     }
     return false;
 }
@@ -42,10 +46,12 @@ const MessageMap CDialog::messageMap{&CWnd::messageMap, messageEntries};
 
 const MessageMap* CDialog::GetMessageMap() const { return &messageMap; }
 
-CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDHelp(templateId), m_pParentWnd(parent) {}
+// The help topic follows the template unless a derived dialog names another.
+CDialog::CDialog(UINT templateId, CWnd* parent)
+    : m_nIDHelp(templateId), m_nIDTemplate(templateId), m_pParentWnd(parent) {}
 
 INT_PTR CDialog::DoModal() {
-    const wchar_t* name = MAKEINTRESOURCEW(m_nIDHelp);
+    const wchar_t* name = MAKEINTRESOURCEW(m_nIDTemplate);
     HINSTANCE module = AfxFindResourceHandle(name, RT_DIALOG);
     HRSRC found = FindResourceW(module, name, RT_DIALOG);
     if (found == nullptr) return -1;

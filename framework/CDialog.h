@@ -20,10 +20,11 @@ public:
     const MessageMap* GetMessageMap() const override;
     static const MessageMap messageMap;
 
-    UINT m_nIDHelp;
+    UINT m_nIDHelp;  // the help topic, less the dialogs' help base
 
 private:
     static const MessageMapEntry messageEntries[];
+    UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
 
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

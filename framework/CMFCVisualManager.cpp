@@ -1,21 +1,27 @@
 #include "CMFCVisualManager.h"
 
-#include "CWinApp.h"
+#include <memory>
 
 namespace {
+
 template <class Manager>
 CObject* Create() {
     return new Manager;
 }
-}  // namespace
 
-const CRuntimeClass CMFCVisualManager::classInfo{L"CMFCVisualManager", &Create<CMFCVisualManager>};
-const CRuntimeClass CMFCVisualManagerWindows::classInfo{L"CMFCVisualManagerWindows", &Create<CMFCVisualManagerWindows>};
-
-void CMFCVisualManager::SetDefaultManager(const CRuntimeClass* managerClass) {
-    AfxGetApp()->m_visualManager.reset(static_cast<CMFCVisualManager*>(managerClass->CreateObject()));
+// The manager in use, from SetDefaultManager until ControlBarCleanUp.
+std::unique_ptr<CMFCVisualManager>& Instance() {
+    static std::unique_ptr<CMFCVisualManager> manager;
+    return manager;
 }
 
-CMFCVisualManager* CMFCVisualManager::GetInstance() { return AfxGetApp()->m_visualManager.get(); }
+}  // namespace
 
-void ControlBarCleanUp() { AfxGetApp()->m_visualManager.reset(); }
+const CRuntimeClass CMFCVisualManager::classInfo{&Create<CMFCVisualManager>};
+const CRuntimeClass CMFCVisualManagerWindows::classInfo{&Create<CMFCVisualManagerWindows>};
+
+void CMFCVisualManager::SetDefaultManager(const CRuntimeClass* managerClass) {
+    Instance().reset(static_cast<CMFCVisualManager*>(managerClass->CreateObject()));
+}
+
+void ControlBarCleanUp() { Instance().reset(); }

@@ -7,8 +7,8 @@
 
 class CMFCVisualManager : public CObject {
 public:
+    // Makes a manager of the class the one in use, in place of any before it.
     static void SetDefaultManager(const CRuntimeClass* managerClass);
-    static CMFCVisualManager* GetInstance();
 
     static const CRuntimeClass classInfo;
 };

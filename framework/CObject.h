@@ -5,7 +5,6 @@
 class CObject;
 
 struct CRuntimeClass {
-    const wchar_t* m_lpszClassName;
     CObject* (*m_pfnCreateObject)();
 
     CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }

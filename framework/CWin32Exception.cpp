@@ -1,7 +1,9 @@
 #include "CWin32Exception.h"
 
 #include "CWinApp.h"
+#include "common/Utf8.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -19,14 +21,25 @@ std::wstring SystemMessage(DWORD error) {
     return message;
 }
 
+// The framework's error box: owned by the window whose handler failed, captioned with the application name.
+void ErrorBox(HWND owner, const std::wstring& text, UINT type) {
+    MessageBoxW(owner, text.c_str(), AfxGetApp()->m_strAppName.c_str(), MB_OK | type);
+}
+
 }  // namespace
 
 std::wstring CWin32Exception::GetErrorMessage() const { return SystemMessage(m_error); }
 
 void CWin32Exception::ReportError(HWND owner) const {
     // Lack of memory gets the system-modal warning box, as anything else might fail too.
-    UINT type = IsOutOfMemory() ? (MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL) : (MB_OK | MB_ICONSTOP);
-    MessageBoxW(owner, GetErrorMessage().c_str(), AfxGetApp()->m_pszAppName.c_str(), type);
+    ErrorBox(owner, SystemMessage(m_error), IsOutOfMemory() ? (MB_ICONEXCLAMATION | MB_SYSTEMMODAL) : MB_ICONSTOP);
+}
+
+void AfxReportException(HWND owner, const std::exception& error) {
+    std::optional<std::wstring> text = FromUtf8(error.what());
+    // An exception without a readable text still gets a box that says something.
+    if (!text || text->empty()) text = SystemMessage(ERROR_INTERNAL_ERROR);
+    ErrorBox(owner, *text, MB_ICONSTOP);
 }
 
 void AfxThrowLastError() {

@@ -1,17 +1,10 @@
 #include "CWinApp.h"
 
-#include "CMFCVisualManager.h"
 #include "CWnd.h"
 
 #include <vector>
 
 namespace {
-
-// The one registration of the application object, made by its constructor.
-CWinApp*& ApplicationSlot() {
-    static CWinApp* application = nullptr;
-    return application;
-}
 
 std::wstring ModulePath(HINSTANCE module) {
     std::wstring path(MAX_PATH, L'\0');
@@ -55,12 +48,7 @@ const MessageMap CWinApp::messageMap{&CWinThread::messageMap};
 const MessageMap* CWinApp::GetMessageMap() const { return &messageMap; }
 
 CWinApp::CWinApp(const wchar_t* appName) {
-    if (appName != nullptr) m_pszAppName = appName;
-    ApplicationSlot() = this;
-}
-
-CWinApp::~CWinApp() {
-    if (ApplicationSlot() == this) ApplicationSlot() = nullptr;
+    if (appName != nullptr) m_strAppName = appName;
 }
 
 void CWinApp::Initialize(HINSTANCE instance) {
@@ -70,11 +58,10 @@ void CWinApp::Initialize(HINSTANCE instance) {
     std::size_t nameStart = path.find_last_of(L"\\/") + 1;
     std::size_t dot = path.find_last_of(L'.');
     if (dot == std::wstring::npos || dot < nameStart) dot = path.size();
-    m_pszExeName = path.substr(nameStart, dot - nameStart);
-    if (m_pszAppName.empty()) m_pszAppName = m_pszExeName;
+    if (m_strAppName.empty()) m_strAppName = path.substr(nameStart, dot - nameStart);
     // Help file and satellite libraries are named after the executable, beside it.
     m_executableStem = path.substr(0, dot);
-    m_pszHelpFilePath = m_executableStem + L".HLP";
+    m_strHelpFilePath = m_executableStem + L".HLP";
 }
 
 HMODULE CWinApp::LoadSatellite() const {
@@ -95,10 +82,7 @@ BOOL CWinApp::InitInstance() {
     return TRUE;
 }
 
-void CWinApp::SetRegistryKey(const wchar_t* registryKey) {
-    m_pszRegistryKey = registryKey;
-    m_pszProfileName = m_pszAppName;
-}
+void CWinApp::SetRegistryKey(const wchar_t*) {}
 
 void CWinApp::OnHelp() {
     DWORD context = m_pMainWnd != nullptr ? m_pMainWnd->GetHelpContext() : 0;
@@ -111,10 +95,11 @@ void CWinApp::OnHelp() {
 
 void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
     HWND owner = m_pMainWnd != nullptr ? m_pMainWnd->GetSafeHwnd() : nullptr;
-    if (!::WinHelpW(owner, m_pszHelpFilePath.c_str(), command, data)) AfxMessageBox(L"启动帮助失败。");
+    if (!::WinHelpW(owner, m_strHelpFilePath.c_str(), command, data)) AfxMessageBox(L"启动帮助失败。");
 }
 
-CWinApp* AfxGetApp() { return ApplicationSlot(); }
+// The program's thread object is its application; null before the application exists.
+CWinApp* AfxGetApp() { return dynamic_cast<CWinApp*>(AfxGetThread()); }
 
 HINSTANCE AfxGetInstanceHandle() { return AfxGetApp()->m_hInstance; }
 
@@ -132,5 +117,5 @@ int AfxMessageBox(const wchar_t* text, UINT type) {
     if (owner != nullptr) owner = GetLastActivePopup(owner);
     if (owner == nullptr) type |= MB_TASKMODAL;
     if ((type & MB_ICONMASK) == 0) type |= MB_ICONEXCLAMATION;
-    return MessageBoxW(owner, text, app->m_pszAppName.c_str(), type);
+    return MessageBoxW(owner, text, app->m_strAppName.c_str(), type);
 }

@@ -5,16 +5,11 @@
 #include "CWinThread.h"
 #include "common/UniqueHandle.h"
 
-#include <memory>
 #include <string>
-
-class CMFCVisualManager;
-struct CRuntimeClass;
 
 class CWinApp : public CWinThread {
 public:
     explicit CWinApp(const wchar_t* appName = nullptr);
-    ~CWinApp() override;
 
     // Takes resources from a satellite library beside the executable when one is there.
     BOOL InitInstance() override;
@@ -22,7 +17,8 @@ public:
     const MessageMap* GetMessageMap() const override;
     static const MessageMap messageMap;
 
-    // Names the profile location; nothing is written there.
+    // Names the profile location. The program keeps no settings, so nothing
+    // is read or written there and the name is not kept.
     void SetRegistryKey(const wchar_t* registryKey);
 
     // Asks the system help viewer for the main window's help topic.
@@ -34,14 +30,8 @@ public:
 
     HINSTANCE m_hInstance = nullptr;
     HINSTANCE m_hResource = nullptr;  // satellite library, or the executable
-    std::wstring m_pszAppName;        // executable base name unless given
-    std::wstring m_pszExeName;
-    std::wstring m_pszHelpFilePath;  // executable path with the extension .HLP
-    std::wstring m_pszRegistryKey;
-    std::wstring m_pszProfileName;
-
-    // The visual manager made by CMFCVisualManager::SetDefaultManager.
-    std::unique_ptr<CMFCVisualManager> m_visualManager;
+    std::wstring m_strAppName;        // executable base name unless given
+    std::wstring m_strHelpFilePath;   // executable path with the extension .HLP
 
 private:
     std::wstring m_executableStem;  // the executable's path without its extension
@@ -49,6 +39,7 @@ private:
     HMODULE LoadSatellite() const;
 };
 
+// The application object; the program's thread object is its application.
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();

@@ -1,6 +1,6 @@
 #include "CWnd.h"
 
-#include "CWinApp.h"
+#include "CWinThread.h"
 
 const MessageMap CWnd::messageMap{&CCmdTarget::messageMap};
 
@@ -8,8 +8,8 @@ const MessageMap* CWnd::GetMessageMap() const { return &messageMap; }
 
 CWnd::~CWnd() {
     // The main window pointer must not outlive the window object.
-    CWinApp* app = AfxGetApp();
-    if (app != nullptr && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+    CWinThread* thread = AfxGetThread();
+    if (thread != nullptr && thread->m_pMainWnd == this) thread->m_pMainWnd = nullptr;
 }
 
 int CWnd::GetDlgItemText(int id, wchar_t* text, int capacity) const {
@@ -39,13 +39,13 @@ void CWnd::OnDropFiles(HDROP dropInfo) { ::DragFinish(dropInfo); }
 
 bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (message == WM_COMMAND) {
-        // Commands go to the window's map first, then to the application's.
+        // Commands go to the window's map first, then to the thread's (the application's).
         UINT id = LOWORD(wParam);
         UINT code = HIWORD(wParam);
         *result = 0;
         if (OnCmdMsg(id, code)) return true;
-        CWinApp* app = AfxGetApp();
-        return app != nullptr && app->OnCmdMsg(id, code);
+        CWinThread* thread = AfxGetThread();
+        return thread != nullptr && thread->OnCmdMsg(id, code);
     }
     const MessageMapEntry* entry = GetMessageMap()->Find(message, 0, 0);
     if (entry == nullptr) return false;

@@ -92,11 +92,9 @@ template <UINT Message, auto Handler>
 constexpr MessageMapEntry OnMessage() {
     return {Message, 0, 0, &messagemap::CallMessage<Handler>};
 }
+// A command or a button's click: a click's notification code BN_CLICKED is 0,
+// the code of a plain command, so one row serves both.
 template <UINT Id, auto Handler>
 constexpr MessageMapEntry OnCommand() {
-    return {WM_COMMAND, 0, Id, &messagemap::CallPlain<Handler>};
-}
-template <UINT Id, auto Handler>
-constexpr MessageMapEntry OnBnClicked() {
     return {WM_COMMAND, BN_CLICKED, Id, &messagemap::CallPlain<Handler>};
 }

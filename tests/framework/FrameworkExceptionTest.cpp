@@ -16,7 +16,7 @@ namespace {
 struct RaisedError {
     const char* name;
     int button;
-    DWORD error;
+    std::string text;  // UTF-8
     BoxIcon icon;
     bool systemModal;
 };
@@ -24,13 +24,13 @@ struct RaisedError {
 // Test names and failure messages show the case by its name.
 void PrintTo(const RaisedError& value, std::ostream* out) { *out << value.name; }
 
-std::wstring SystemMessage(DWORD error) {
+std::string SystemMessage(DWORD error) {
     wchar_t text[512] = {};
     DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
                                   512, nullptr);
     std::wstring message(text, length);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
-    return message;
+    return ToUtf8(message);
 }
 
 ConsoleOptions ProbeOptions() {
@@ -51,7 +51,7 @@ TEST_P(FrameworkErrorBox, ShowsTheSystemsMessageAndTheDialogStaysUsable) {
     probe.Press(raised.button);
     auto box = probe.WaitForMessageBox();
     ASSERT_TRUE(box);
-    EXPECT_EQ(ToUtf8(box->Text()), ToUtf8(SystemMessage(raised.error)));
+    EXPECT_EQ(ToUtf8(box->Text()), raised.text);
     EXPECT_EQ(ToUtf8(box->Caption()), "framework-probe");
     EXPECT_EQ(box->Owner(), probe.Window());
     EXPECT_EQ(box->Icon(), raised.icon) << ToString(box->Icon());
@@ -66,10 +66,15 @@ TEST_P(FrameworkErrorBox, ShowsTheSystemsMessageAndTheDialogStaysUsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, FrameworkErrorBox,
-    testing::Values(RaisedError{"AccessDenied", IDC_RAISE_ACCESS_DENIED, ERROR_ACCESS_DENIED, BoxIcon::Stop, false},
-                    RaisedError{"LastError", IDC_RAISE_LAST_ERROR, ERROR_FILE_NOT_FOUND, BoxIcon::Stop, false},
-                    RaisedError{"NoMemory", IDC_RAISE_NO_MEMORY, ERROR_NOT_ENOUGH_MEMORY, BoxIcon::Warning, true},
-                    RaisedError{"BadAlloc", IDC_RAISE_BAD_ALLOC, ERROR_NOT_ENOUGH_MEMORY, BoxIcon::Warning, true}),
+    testing::Values(
+        RaisedError{"AccessDenied", IDC_RAISE_ACCESS_DENIED, SystemMessage(ERROR_ACCESS_DENIED), BoxIcon::Stop, false},
+        RaisedError{"LastError", IDC_RAISE_LAST_ERROR, SystemMessage(ERROR_FILE_NOT_FOUND), BoxIcon::Stop, false},
+        RaisedError{"NoMemory", IDC_RAISE_NO_MEMORY, SystemMessage(ERROR_NOT_ENOUGH_MEMORY), BoxIcon::Warning, true},
+        RaisedError{"BadAlloc", IDC_RAISE_BAD_ALLOC, SystemMessage(ERROR_NOT_ENOUGH_MEMORY), BoxIcon::Warning, true},
+        // Any other standard exception: its own text, UTF-8 as the program writes it.
+        RaisedError{"StandardException", IDC_RAISE_STANDARD, "探针：索引 7 越界", BoxIcon::Stop, false},
+        RaisedError{"StandardExceptionWithoutText", IDC_RAISE_WITHOUT_TEXT, SystemMessage(ERROR_INTERNAL_ERROR),
+                    BoxIcon::Stop, false}),
     [](const testing::TestParamInfo<RaisedError>& p) { return std::string(p.param.name); });
 
 namespace {
@@ -111,5 +116,5 @@ INSTANTIATE_TEST_SUITE_P(
                                 L"vector::_M_range_check: __n (which is 1) >= this->size() (which is 0)"},
                     Termination{"Win32Error", IDC_TERMINATE_WIN32_ERROR, SystemMessage(ERROR_ACCESS_DENIED)},
                     Termination{"NoException", IDC_TERMINATE_NO_EXCEPTION, L"没有正在处理的异常。"},
-                    Termination{"EscapesTheHandler", IDC_ESCAPE_HANDLER, L"probe: nobody catches this"}),
+                    Termination{"EscapesTheHandler", IDC_ESCAPE_HANDLER, L"未知类型的异常。"}),
     [](const testing::TestParamInfo<Termination>& p) { return std::string(p.param.name); });

@@ -1,7 +1,10 @@
-// The application manifest: privilege level, DPI awareness and no side-by-side dependencies.
+// The application manifest: the resource compiler embeds res/TessavoMFCDemo.manifest
+// byte for byte, and that file asks for the invoker's privileges, declares DPI
+// awareness and names no side-by-side dependency.
 #include "ConsoleUnderTest.h"
-#include "ManifestXml.h"
 #include "ResourceModule.h"
+#include "TempDir.h"
+#include "TestPaths.h"
 
 #include <windows.h>
 
@@ -9,44 +12,48 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace resource_check {
 namespace {
 
 constexpr LANGID kEnglishUs = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 
-ManifestXml ConsoleManifest() {
+std::string ConsoleManifest() {
     const ResourceModule module(ConsoleUnderTest());
     const auto data = module.Find(RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID, kEnglishUs);
     if (!data) throw std::runtime_error("no manifest 1 in language 1033");
-    return ManifestXml(std::string(reinterpret_cast<const char*>(data->data()), data->size()));
+    return std::string(reinterpret_cast<const char*>(data->data()), data->size());
 }
 
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+std::size_t Occurrences(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(Manifest, IsTheSourceFileByteForByte) {
+    const std::string source = ReadFileBytes(std::wstring(testpaths::kSourceDir) + L"/res/TessavoMFCDemo.manifest");
+    ASSERT_FALSE(source.empty()) << "res/TessavoMFCDemo.manifest not read";
+    EXPECT_EQ(ConsoleManifest(), source);
 }
 
 TEST(Manifest, RunsAsInvokerWithoutUiAccess) {
-    const auto levels = ConsoleManifest().Find("requestedExecutionLevel");
-    ASSERT_EQ(levels.size(), 1u) << "number of requestedExecutionLevel elements";
-    const auto& attributes = levels.front().attributes;
-    EXPECT_EQ(attributes.count("level") ? attributes.at("level") : "(none)", "asInvoker") << "level";
-    EXPECT_EQ(attributes.count("uiAccess") ? attributes.at("uiAccess") : "(none)", "false") << "uiAccess";
+    EXPECT_EQ(Occurrences(ConsoleManifest(), "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), 1u);
+    EXPECT_EQ(Occurrences(ConsoleManifest(), "requestedExecutionLevel"), 1u);
 }
 
 TEST(Manifest, DeclaresDpiAwareness) {
-    const auto settings = ConsoleManifest().Find("dpiAware");
-    ASSERT_EQ(settings.size(), 1u) << "number of dpiAware elements";
-    EXPECT_EQ(Trimmed(settings.front().text), "true") << "dpiAware";
+    EXPECT_EQ(Occurrences(ConsoleManifest(), ">true</dpiAware>"), 1u);
+    EXPECT_EQ(Occurrences(ConsoleManifest(), "</dpiAware>"), 1u);
 }
 
 // Without a dependent assembly no common-controls version is asked for: the classic look stays.
 TEST(Manifest, NamesNoDependentAssembly) {
-    const ManifestXml manifest = ConsoleManifest();
-    EXPECT_EQ(manifest.Find("dependency").size(), 0u) << "dependency elements";
-    EXPECT_EQ(manifest.Find("dependentAssembly").size(), 0u) << "dependentAssembly elements";
+    EXPECT_EQ(Occurrences(ConsoleManifest(), "<dependency"), 0u);
+    EXPECT_EQ(Occurrences(ConsoleManifest(), "<dependentAssembly"), 0u);
 }
 
 }  // namespace

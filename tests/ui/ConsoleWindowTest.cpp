@@ -1,10 +1,10 @@
 // The console window: how it shows, sizes, closes, finds help and resources.
 #include "ConsoleLayout.h"
 #include "ConsoleProcess.h"
-#include "DialogUnits.h"
 #include "Keyboard.h"
 #include "Pixels.h"
 #include "Polling.h"
+#include "TemplateDialog.h"
 #include "TestPaths.h"
 #include "Text.h"
 #include "WindowQuery.h"
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -32,13 +33,20 @@ std::string Describe(const RECT& rect) {
            "x" + std::to_string(rect.bottom - rect.top);
 }
 
-void ExpectControlsAtTemplatePositions(HWND window, const char* when) {
-    DialogUnits units(testpaths::kConsoleExe, IDD_CONSOLE);
-    for (const TemplateControl& control : kConsoleControls) {
-        RECT expected = units.ToPixels(control.x, control.y, control.width, control.height);
-        RECT actual = ClientRectOf(GetDlgItem(window, control.id));
-        EXPECT_EQ(Describe(actual), Describe(expected)) << "control " << control.id << " " << when;
+// Every control of a dialog, in template order, with its place in the client area.
+std::string ControlLayout(HWND dialog) {
+    std::string layout;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
+        layout += "control " + std::to_string(GetDlgCtrlID(control)) + " at " + Describe(ClientRectOf(control)) + "\n";
     }
+    return layout;
+}
+
+// The larger of the two differences between opposite gaps: 0 or 1 when centred (an odd remainder splits unevenly).
+int CentringError(const RECT& frame, const RECT& area) {
+    int horizontal = std::abs((frame.left - area.left) - (area.right - frame.right));
+    int vertical = std::abs((frame.top - area.top) - (area.bottom - frame.bottom));
+    return std::max(horizontal, vertical);
 }
 
 // The dark pixels inside the bevel of the caption's close button, as rows of
@@ -89,8 +97,8 @@ TEST(ConsoleWindow, ShowsCentredWithTitleIconsFocusOnOkAndTheStartUpOutcome) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
     RECT frame{};
     GetWindowRect(window, &frame);
-    EXPECT_EQ(frame.left, workArea.left + (workArea.right - workArea.left - (frame.right - frame.left)) / 2);
-    EXPECT_EQ(frame.top, workArea.top + (workArea.bottom - workArea.top - (frame.bottom - frame.top)) / 2);
+    EXPECT_LE(CentringError(frame, workArea), 1)
+        << "window " << Describe(frame) << " in work area " << Describe(workArea);
 
     LONG style = GetWindowLongW(window, GWL_STYLE);
     for (LONG bit : {WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_THICKFRAME, WS_CAPTION}) {
@@ -136,7 +144,9 @@ TEST(ConsoleWindow, ControlsStayAtTheirTemplatePositionsWhateverTheWindowSize) {
     ConsoleProcess console(WithWorkingLibrary());
     ASSERT_TRUE(console.WaitUntilShown());
     HWND window = console.Window();
-    ExpectControlsAtTemplatePositions(window, "at start");
+    // At start, as the system places the template's controls; after that, never moved.
+    const std::string atStart = ControlLayout(window);
+    EXPECT_EQ(atStart, ControlLayout(TemplateDialog(testpaths::kConsoleExe, IDD_CONSOLE).Window()));
 
     RECT frame{};
     GetWindowRect(window, &frame);
@@ -146,11 +156,11 @@ TEST(ConsoleWindow, ControlsStayAtTheirTemplatePositionsWhateverTheWindowSize) {
         GetWindowRect(window, &now);
         return now.right - now.left == 300;
     }));
-    ExpectControlsAtTemplatePositions(window, "made smaller");
+    EXPECT_EQ(ControlLayout(window), atStart) << "made smaller";
 
     ShowWindow(window, SW_MAXIMIZE);
     ASSERT_TRUE(WaitUntil([&] { return IsZoomed(window) != FALSE; }));
-    ExpectControlsAtTemplatePositions(window, "maximised");
+    EXPECT_EQ(ControlLayout(window), atStart) << "maximised";
 
     ShowWindow(window, SW_MINIMIZE);
     ASSERT_TRUE(WaitUntil([&] { return IsIconic(window) != FALSE; }));
@@ -159,7 +169,7 @@ TEST(ConsoleWindow, ControlsStayAtTheirTemplatePositionsWhateverTheWindowSize) {
     ASSERT_TRUE(WaitUntil([&] { return IsZoomed(window) != FALSE; }));
     ShowWindow(window, SW_RESTORE);
     ASSERT_TRUE(WaitUntil([&] { return !IsIconic(window) && !IsZoomed(window); }));
-    ExpectControlsAtTemplatePositions(window, "restored");
+    EXPECT_EQ(ControlLayout(window), atStart) << "restored";
     console.ExpectNoMessageBox();
 }
 

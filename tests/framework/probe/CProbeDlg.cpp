@@ -8,16 +8,27 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// An exception whose what() is empty.
+struct Untold : std::exception {
+    const char* what() const noexcept override { return ""; }
+};
+
+}  // namespace
+
 const MessageMapEntry CProbeDlg::messageEntries[] = {
-    OnBnClicked<IDC_RAISE_ACCESS_DENIED, &CProbeDlg::OnRaiseAccessDenied>(),
-    OnBnClicked<IDC_RAISE_NO_MEMORY, &CProbeDlg::OnRaiseNoMemory>(),
-    OnBnClicked<IDC_RAISE_BAD_ALLOC, &CProbeDlg::OnRaiseBadAlloc>(),
-    OnBnClicked<IDC_RAISE_LAST_ERROR, &CProbeDlg::OnRaiseLastError>(),
-    OnBnClicked<IDC_COUNT, &CProbeDlg::OnCount>(),
-    OnBnClicked<IDC_TERMINATE_OUT_OF_RANGE, &CProbeDlg::OnTerminateOutOfRange>(),
-    OnBnClicked<IDC_TERMINATE_WIN32_ERROR, &CProbeDlg::OnTerminateWin32Error>(),
-    OnBnClicked<IDC_TERMINATE_NO_EXCEPTION, &CProbeDlg::OnTerminateNoException>(),
-    OnBnClicked<IDC_ESCAPE_HANDLER, &CProbeDlg::OnEscapeHandler>(),
+    OnCommand<IDC_RAISE_ACCESS_DENIED, &CProbeDlg::OnRaiseAccessDenied>(),
+    OnCommand<IDC_RAISE_NO_MEMORY, &CProbeDlg::OnRaiseNoMemory>(),
+    OnCommand<IDC_RAISE_BAD_ALLOC, &CProbeDlg::OnRaiseBadAlloc>(),
+    OnCommand<IDC_RAISE_LAST_ERROR, &CProbeDlg::OnRaiseLastError>(),
+    OnCommand<IDC_RAISE_STANDARD, &CProbeDlg::OnRaiseStandard>(),
+    OnCommand<IDC_RAISE_WITHOUT_TEXT, &CProbeDlg::OnRaiseWithoutText>(),
+    OnCommand<IDC_COUNT, &CProbeDlg::OnCount>(),
+    OnCommand<IDC_TERMINATE_OUT_OF_RANGE, &CProbeDlg::OnTerminateOutOfRange>(),
+    OnCommand<IDC_TERMINATE_WIN32_ERROR, &CProbeDlg::OnTerminateWin32Error>(),
+    OnCommand<IDC_TERMINATE_NO_EXCEPTION, &CProbeDlg::OnTerminateNoException>(),
+    OnCommand<IDC_ESCAPE_HANDLER, &CProbeDlg::OnEscapeHandler>(),
 };
 const MessageMap CProbeDlg::messageMap{&CDialogEx::messageMap, messageEntries};
 
@@ -33,6 +44,10 @@ void CProbeDlg::OnRaiseLastError() {
     SetLastError(ERROR_FILE_NOT_FOUND);
     AfxThrowLastError();
 }
+
+void CProbeDlg::OnRaiseStandard() { throw std::out_of_range("探针：索引 7 越界"); }
+
+void CProbeDlg::OnRaiseWithoutText() { throw Untold(); }
 
 void CProbeDlg::OnCount() { SetDlgItemText(IDC_COUNTER, std::to_wstring(++m_count).c_str()); }
 
@@ -51,5 +66,5 @@ void CProbeDlg::OnTerminateWin32Error() {
 
 void CProbeDlg::OnTerminateNoException() { std::terminate(); }
 
-// An exception the framework does not report, thrown through the window manager.
-void CProbeDlg::OnEscapeHandler() { throw std::runtime_error("probe: nobody catches this"); }
+// An exception the framework does not report (neither its own nor a standard one), thrown through the window manager.
+void CProbeDlg::OnEscapeHandler() { throw 7; }

@@ -20,6 +20,8 @@ private:
     void OnRaiseNoMemory();
     void OnRaiseBadAlloc();
     void OnRaiseLastError();
+    void OnRaiseStandard();
+    void OnRaiseWithoutText();
     void OnCount();
     void OnTerminateOutOfRange();
     void OnTerminateWin32Error();

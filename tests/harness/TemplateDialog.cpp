@@ -1,4 +1,4 @@
-#include "DialogUnits.h"
+#include "TemplateDialog.h"
 
 #include <stdexcept>
 
@@ -6,13 +6,13 @@ namespace {
 INT_PTR CALLBACK IgnoreMessages(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 }  // namespace
 
-DialogUnits::DialogUnits(const std::wstring& executable, int templateId)
+TemplateDialog::TemplateDialog(const std::wstring& executable, int templateId)
     : m_module(LoadLibraryExW(executable.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)), m_dialog(nullptr) {
     HRSRC found = m_module ? FindResourceW(m_module, MAKEINTRESOURCEW(templateId), RT_DIALOG) : nullptr;
     if (found == nullptr) throw std::runtime_error("no dialog template");
     std::string copy(static_cast<const char*>(LockResource(LoadResource(m_module, found))),
                      SizeofResource(m_module, found));
-    // Hidden: the copy's only use is the font the template names.
+    // Hidden: the copy is only looked at, never shown.
     DWORD* style = reinterpret_cast<DWORD*>(copy.data() + 12);
     *style &= ~WS_VISIBLE;
     m_dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(copy.data()),
@@ -20,15 +20,7 @@ DialogUnits::DialogUnits(const std::wstring& executable, int templateId)
     if (m_dialog == nullptr) throw std::runtime_error("cannot make the dialog");
 }
 
-DialogUnits::~DialogUnits() {
+TemplateDialog::~TemplateDialog() {
     if (m_dialog) DestroyWindow(m_dialog);
     if (m_module) FreeLibrary(m_module);
-}
-
-RECT DialogUnits::ToPixels(int x, int y, int width, int height) const {
-    // Mapped one by one, as the system places a control: a size is not the
-    // difference of two mapped edges, which can round differently.
-    RECT units{x, y, width, height};
-    MapDialogRect(m_dialog, &units);
-    return RECT{units.left, units.top, units.left + units.right, units.top + units.bottom};
 }
