@@ -3,7 +3,7 @@
 //   brimlok-bench run <Brimlok.dll> <TessavoMFCDemo.exe> <bare-dialog.exe> <work folder>
 //   brimlok-bench child-encrypt <Brimlok.dll> <file> <report>   (one encryption, reports its peak working set)
 //   brimlok-bench child-idle <Brimlok.dll> <report>             (the same process, creating the area only)
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 #include "library/Brimlok.h"
 
 #include <windows.h>

@@ -1,9 +1,9 @@
 #include "CTessavoMFCDemoDlg.h"
 
+#include "common/UniqueHandle.h"
 #include "framework/CPaintDC.h"
 #include "framework/CWin32Exception.h"
 #include "framework/CWinApp.h"
-#include "framework/UniqueHandle.h"
 
 #include <objbase.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "CWinThread.h"
-#include "UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <memory>
 #include <string>

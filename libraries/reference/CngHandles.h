@@ -2,7 +2,7 @@
 // gets a one-argument release function for UniqueHandle.
 #pragma once
 
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <bcrypt.h>
 

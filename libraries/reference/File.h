@@ -3,7 +3,7 @@
 
 #include "ByteSink.h"
 #include "ByteSource.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "AreaError.h"
 #include "PathName.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <winioctl.h>
 

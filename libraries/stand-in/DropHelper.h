@@ -3,7 +3,7 @@
 // would crash the receiver, one made here is what the shell would post.
 #pragma once
 
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <windows.h>
 

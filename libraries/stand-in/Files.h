@@ -1,7 +1,7 @@
 // The few file operations the stand-in needs, with owned handles.
 #pragma once
 
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "CheckerRun.h"
 
 #include "TempDir.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 #include "tools/brimlok-check/Text.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // a few environment variables of its own, standard output and error caught.
 #pragma once
 
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 
 #include "MessageBoxWindow.h"
 #include "TempDir.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 #include "TempDir.h"
 #include "TestPaths.h"
 #include "Text.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <string>
 

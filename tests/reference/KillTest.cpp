@@ -9,7 +9,7 @@
 #include "FileHeader.h"
 #include "ReferencePaths.h"
 #include "StreamCipher.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Brimlok.dll loaded by the tests, its entry points typed from their declarations.
 #pragma once
 
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 #include "library/Brimlok.h"
 
 #include <stdexcept>

@@ -6,7 +6,7 @@
 #include "StreamCipher.h"
 #include "TestFolder.h"
 #include "TestKey.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 #include "library/Brimlok.h"
 
 #include <windows.h>

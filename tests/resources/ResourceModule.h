@@ -1,7 +1,7 @@
 // An executable loaded as data only, so its resources can be read without running any of its code.
 #pragma once
 
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <windows.h>
 

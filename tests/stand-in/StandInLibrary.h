@@ -4,7 +4,7 @@
 #pragma once
 
 #include "TempDir.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 #include "library/Brimlok.h"
 
 #include <windows.h>

@@ -3,7 +3,7 @@
 // cannot hold the checker's output open.
 #pragma once
 
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <optional>
 #include <string>

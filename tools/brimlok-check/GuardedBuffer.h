@@ -3,7 +3,7 @@
 // at once, a write before the start is found afterwards.
 #pragma once
 
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "ModuleFile.h"
 
 #include "Win32Error.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <cstdint>
 

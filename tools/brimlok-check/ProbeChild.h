@@ -4,7 +4,7 @@
 
 #include "Probe.h"
 #include "ReportWriter.h"
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // unbuffered, so whatever a crash interrupts has already reached the parent.
 #pragma once
 
-#include "framework/UniqueHandle.h"
+#include "common/UniqueHandle.h"
 
 #include <string>
 #include <string_view>

@@ -1,0 +1,12 @@
+// Conversions between the UTF-16 of the Windows interfaces and the UTF-8 of
+// scripts, logs, reports and messages.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Unpaired surrogates become U+FFFD.
+std::string ToUtf8(std::wstring_view wide);
+// Nothing when the bytes are not valid UTF-8.
+std::optional<std::wstring> FromUtf8(std::string_view utf8);
