@@ -24,17 +24,17 @@ constexpr wchar_t kVisitDirectory[] = L"C:\\TessavoWorkDir_Visit";
 constexpr std::size_t kFixedConversionCapacity = 128;
 
 // The library's buffers, each placed against an inaccessible page: sizes and capacities as the library is told.
-GuardedBuffer ErrorTextBuffer() { return GuardedBuffer(brimlok::kErrorTextCapacity * sizeof(wchar_t)); }
+GuardPagedBuffer ErrorTextBuffer() { return GuardPagedBuffer(brimlok::kErrorTextCapacity * sizeof(wchar_t)); }
 
-CalleeBuffer ErrorTextArgument(const GuardedBuffer& buffer) {
+CalleeBuffer ErrorTextArgument(const GuardPagedBuffer& buffer) {
     return {buffer, L"错误文本缓冲区", std::to_wstring(brimlok::kErrorTextCapacity) + L" 个字符"};
 }
 
-CalleeBuffer PathArgument(const GuardedBuffer& buffer) {
+CalleeBuffer PathArgument(const GuardPagedBuffer& buffer) {
     return {buffer, L"路径缓冲区", std::to_wstring(brimlok::kPathCapacity) + L" 个字符"};
 }
 
-CalleeBuffer RootPathListArgument(const GuardedBuffer& buffer) {
+CalleeBuffer RootPathListArgument(const GuardPagedBuffer& buffer) {
     return {buffer, L"根路径列表缓冲区", std::to_wstring(brimlok::kRootPathListCapacity) + L" 字节"};
 }
 
@@ -112,7 +112,7 @@ BOOL CTessavoMFCDemoDlg::StartLibrary() {
         AfxMessageBox(L"加载Brimlok.dll失败，请选择编译环境Debug非debug_lib", MB_OK);
         return FALSE;
     }
-    GuardedBuffer errorText(ErrorTextBuffer());
+    GuardPagedBuffer errorText(ErrorTextBuffer());
     auto* text = errorText.As<wchar_t>();
     if (auto createArea = BRIMLOK_ENTRY_POINT(Brimlok_CreateSafeBox)) {
         errorText.Clear();
@@ -189,7 +189,7 @@ void CTessavoMFCDemoDlg::OnDropFiles(HDROP dropInfo) {
 }
 
 void CTessavoMFCDemoDlg::OnBnClickedEncrypt() {
-    GuardedBuffer path(brimlok::kPathCapacity * sizeof(wchar_t));
+    GuardPagedBuffer path(brimlok::kPathCapacity * sizeof(wchar_t));
     if (!ReadPathField(path)) return;
     if (auto encrypt = BRIMLOK_ENTRY_POINT(Brimlok_EncFile)) {
         RunFileCommand("Brimlok_EncFile", encrypt, path, L"加密成功");
@@ -197,14 +197,14 @@ void CTessavoMFCDemoDlg::OnBnClickedEncrypt() {
 }
 
 void CTessavoMFCDemoDlg::OnBnClickedDecrypt() {
-    GuardedBuffer path(brimlok::kPathCapacity * sizeof(wchar_t));
+    GuardPagedBuffer path(brimlok::kPathCapacity * sizeof(wchar_t));
     if (!ReadPathField(path)) return;
     if (auto decrypt = BRIMLOK_ENTRY_POINT(Brimlok_DecFile)) {
         RunFileCommand("Brimlok_DecFile", decrypt, path, L"解密成功");
     }
 }
 
-bool CTessavoMFCDemoDlg::ReadPathField(GuardedBuffer& path) {
+bool CTessavoMFCDemoDlg::ReadPathField(GuardPagedBuffer& path) {
     // A path cut to 259 characters could name another existing file: refuse it whole.
     if (GetWindowTextLengthW(GetDlgItem(m_hWnd, IDC_PATH)) >= brimlok::kPathCapacity) {
         AfxMessageBox(L"路径超过259个字符，未交给Brimlok.dll处理。", MB_OK);
@@ -215,9 +215,9 @@ bool CTessavoMFCDemoDlg::ReadPathField(GuardedBuffer& path) {
     return true;
 }
 
-void CTessavoMFCDemoDlg::RunFileCommand(const char* entryPoint, FileCommand command, const GuardedBuffer& path,
+void CTessavoMFCDemoDlg::RunFileCommand(const char* entryPoint, FileCommand command, const GuardPagedBuffer& path,
                                         const wchar_t* successText) {
-    GuardedBuffer errorText(ErrorTextBuffer());
+    GuardPagedBuffer errorText(ErrorTextBuffer());
     errorText.Clear();
     auto* text = errorText.As<wchar_t>();
     if (m_libraryGuard.Run(entryPoint, {PathArgument(path), ErrorTextArgument(errorText)},
@@ -238,7 +238,7 @@ void CTessavoMFCDemoDlg::OnBnClickedVisitLink() {
 void CTessavoMFCDemoDlg::OnBnClickedDeleteArea() {
     auto deleteArea = BRIMLOK_ENTRY_POINT(Brimlok_DeleteSafebox);
     if (deleteArea == nullptr) return;
-    GuardedBuffer errorText(ErrorTextBuffer());
+    GuardPagedBuffer errorText(ErrorTextBuffer());
     errorText.Clear();
     auto* text = errorText.As<wchar_t>();
     if (!m_libraryGuard.Run("Brimlok_DeleteSafebox", {ErrorTextArgument(errorText)},
@@ -256,7 +256,7 @@ void CTessavoMFCDemoDlg::OnBnClickedDeleteArea() {
 void CTessavoMFCDemoDlg::OnBnClickedOk() {
     auto getRootPathList = BRIMLOK_ENTRY_POINT(Brimlok_GetRootPathList);
     if (getRootPathList == nullptr) return;
-    GuardedBuffer buffer(brimlok::kRootPathListCapacity);
+    GuardPagedBuffer buffer(brimlok::kRootPathListCapacity);
     buffer.Clear();
     auto* bytesWritten = buffer.As<char>();
     if (!m_libraryGuard.Run("Brimlok_GetRootPathList", {RootPathListArgument(buffer)},

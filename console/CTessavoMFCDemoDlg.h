@@ -2,8 +2,8 @@
 // encrypted-area library by hand and shows its outcome at once.
 #pragma once
 
-#include "GuardedBuffer.h"
 #include "LibraryCallGuard.h"
+#include "common/GuardPagedBuffer.h"
 #include "framework/CDialogEx.h"
 #include "library/Brimlok.h"
 #include "res/resource.h"
@@ -49,8 +49,8 @@ private:
 
     using FileCommand = decltype(&Brimlok_EncFile);
     // The path field's text; false, after telling the user, when it does not fit the library's buffer.
-    bool ReadPathField(GuardedBuffer& path);
-    void RunFileCommand(const char* entryPoint, FileCommand command, const GuardedBuffer& path,
+    bool ReadPathField(GuardPagedBuffer& path);
+    void RunFileCommand(const char* entryPoint, FileCommand command, const GuardPagedBuffer& path,
                         const wchar_t* successText);
     // Empty error text: the success text goes to the status line; else the framework box shows it.
     void ReportOutcome(const wchar_t* errorText, const wchar_t* successText);

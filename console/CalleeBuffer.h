@@ -2,12 +2,12 @@
 // report uses for it.
 #pragma once
 
-#include "GuardedBuffer.h"
+#include "common/GuardPagedBuffer.h"
 
 #include <string>
 
 struct CalleeBuffer {
-    const GuardedBuffer& buffer;
+    const GuardPagedBuffer& buffer;
     const wchar_t* name;    // "错误文本缓冲区"
     std::wstring capacity;  // "1024 个字符"
 };

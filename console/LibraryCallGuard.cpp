@@ -1,6 +1,6 @@
 #include "LibraryCallGuard.h"
 
-#include "FaultText.h"
+#include "common/FaultText.h"
 #include "framework/CWinApp.h"
 
 namespace {

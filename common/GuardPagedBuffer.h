@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-class GuardedBuffer {
+class GuardPagedBuffer {
 public:
     // Throws std::bad_alloc when the system has no memory for it.
-    explicit GuardedBuffer(std::size_t bytes);
-    ~GuardedBuffer();
-    GuardedBuffer(const GuardedBuffer&) = delete;
-    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+    explicit GuardPagedBuffer(std::size_t bytes);
+    ~GuardPagedBuffer();
+    GuardPagedBuffer(const GuardPagedBuffer&) = delete;
+    GuardPagedBuffer& operator=(const GuardPagedBuffer&) = delete;
 
     template <class Unit>
     Unit* As() const {

@@ -1,4 +1,4 @@
-#include "GuardedBuffer.h"
+#include "GuardPagedBuffer.h"
 
 #include <windows.h>
 
@@ -24,7 +24,7 @@ bool Within(const void* address, const std::uint8_t* start, std::size_t bytes) {
 
 }  // namespace
 
-GuardedBuffer::GuardedBuffer(std::size_t bytes) : m_bytes(bytes), m_pageSize(PageSize()) {
+GuardPagedBuffer::GuardPagedBuffer(std::size_t bytes) : m_bytes(bytes), m_pageSize(PageSize()) {
     std::size_t inside = RoundUp(std::max<std::size_t>(bytes, 1), m_pageSize);
     std::size_t total = inside + 2 * m_pageSize;
     m_region = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
@@ -39,16 +39,16 @@ GuardedBuffer::GuardedBuffer(std::size_t bytes) : m_bytes(bytes), m_pageSize(Pag
     std::memset(m_region + m_pageSize, kSentinel, inside - bytes);
 }
 
-GuardedBuffer::~GuardedBuffer() { VirtualFree(m_region, 0, MEM_RELEASE); }
+GuardPagedBuffer::~GuardPagedBuffer() { VirtualFree(m_region, 0, MEM_RELEASE); }
 
-void GuardedBuffer::Clear() { std::memset(m_data, 0, m_bytes); }
+void GuardPagedBuffer::Clear() { std::memset(m_data, 0, m_bytes); }
 
-bool GuardedBuffer::IsPastEnd(const void* address) const { return Within(address, m_data + m_bytes, m_pageSize); }
+bool GuardPagedBuffer::IsPastEnd(const void* address) const { return Within(address, m_data + m_bytes, m_pageSize); }
 
-bool GuardedBuffer::IsBeforeStart(const void* address) const {
+bool GuardPagedBuffer::IsBeforeStart(const void* address) const {
     return Within(address, m_region, static_cast<std::size_t>(m_data - m_region));
 }
 
-bool GuardedBuffer::SentinelsIntact() const {
+bool GuardPagedBuffer::SentinelsIntact() const {
     return std::all_of(m_region + m_pageSize, m_data, [](std::uint8_t byte) { return byte == kSentinel; });
 }
