@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""An independent reader of the encrypted file format in docs/file-format.md.
+"""An independent reader of the formats in docs/file-format.md: encrypted files
+and the area's metadata (its generation and its encrypted index).
 
 Written from that document alone, on python3-cryptography, to prove it is
 complete. Usage: reader.py KEY_HEX AREA_ID_HEX ENCRYPTED [OUTPUT]
 Exits 0 and writes the plaintext (to OUTPUT or stdout), or exits 1 with a reason.
+reader.py index KEY_HEX area.brimlok prints the generation and the listed paths.
 """
 import hmac
 import hashlib
@@ -15,6 +17,7 @@ from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 from cryptography.hazmat.primitives.kdf.hkdf import HKDFExpand
 
 MAGIC = b"BRLKFILE"
+AREA_MAGIC = b"BRLKAREA"
 HEADER_SIZE = 96
 TAG_SIZE = 16
 
@@ -73,7 +76,52 @@ def decrypt(key, area_id, data):
         index += 1
 
 
+def read_index(key, data):
+    """The metadata's area id, generation and index paths; FormatError when it does not check."""
+    if len(data) < 40 or data[:8] != AREA_MAGIC:
+        raise FormatError("not an area metadata file")
+    if int.from_bytes(data[8:10], "big") != 2:
+        raise FormatError("unsupported metadata version")
+    area_id = data[12:28]
+    generation = int.from_bytes(data[28:36], "big")
+    sealed_length = int.from_bytes(data[36:40], "big")
+    offset = 40 + sealed_length
+    nonce = data[offset:offset + 12]
+    index_length = int.from_bytes(data[offset + 12:offset + 16], "big")
+    sealed_index = data[offset + 16:offset + 16 + index_length]
+    mac_offset = offset + 16 + index_length
+    if len(nonce) != 12 or len(sealed_index) != index_length or len(data) != mac_offset + 32:
+        raise FormatError("metadata incomplete")
+    mac_key = derive(key, area_id, b"brimlok area metadata v2")
+    if not hmac.compare_digest(hmac.new(mac_key, data[:mac_offset], hashlib.sha256).digest(), data[mac_offset:]):
+        raise FormatError("metadata MAC does not verify")
+    try:
+        plain = AESGCM(derive(key, area_id, b"brimlok area index v2")).decrypt(nonce, sealed_index, None)
+    except InvalidTag:
+        raise FormatError("index does not authenticate")
+    count, at, paths = int.from_bytes(plain[:4], "big"), 4, []
+    for _ in range(count):
+        units = int.from_bytes(plain[at:at + 4], "big")
+        paths.append(plain[at + 4:at + 4 + 2 * units].decode("utf-16-be"))
+        at += 4 + 2 * units
+    if at != len(plain):
+        raise FormatError("index has trailing bytes")
+    return area_id, generation, paths
+
+
 def main(argv):
+    if len(argv) == 4 and argv[1] == "index":
+        with open(argv[3], "rb") as source:
+            data = source.read()
+        try:
+            area_id, generation, paths = read_index(bytes.fromhex(argv[2]), data)
+        except FormatError as error:
+            print("refused: %s" % error, file=sys.stderr)
+            return 1
+        print("area %s, generation %d" % (area_id.hex(), generation))
+        for path in paths:
+            print(path)
+        return 0
     if len(argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Makes the release ZIP of one build: the console, the reference library, the
 contract checker and the read-me, all in one folder with nothing else needed.
+The read-me goes in as Windows text: UTF-8 with a byte-order mark and CRLF line
+ends, so that any Notepad shows it right.
 
     make_zip.py BUILD_DIR OUT.zip
 """
@@ -8,11 +10,19 @@ import os
 import sys
 import zipfile
 
+BOM = b"\xef\xbb\xbf"
+
 CONTENTS = [
     ("TessavoMFCDemo.exe", "TessavoMFCDemo.exe"),
     ("libraries/reference/Brimlok.dll", "Brimlok.dll"),
     ("tools/brimlok-check/brimlok-check.exe", "brimlok-check.exe"),
 ]
+
+
+def windows_text(path):
+    with open(path, encoding="utf-8-sig") as source:
+        text = source.read()
+    return BOM + text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")
 
 
 def main(build, out):
@@ -24,7 +34,10 @@ def main(build, out):
     folder = os.path.splitext(os.path.basename(out))[0]
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
         for path, name in files:
-            archive.write(path, f"{folder}/{name}")
+            if path == readme:
+                archive.writestr(f"{folder}/{name}", windows_text(path))
+            else:
+                archive.write(path, f"{folder}/{name}")
     print(out)
 
 

@@ -6,9 +6,11 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 BUILD_DIR_I686=${BUILD_DIR_I686:-$BUILD_DIR-i686}
+# The private display's size, and the Wine desktop's on it.
+SCREEN_SIZE=${SCREEN_SIZE:-1024x768}
 
 PACKAGES=(clang-format mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 xvfb cmake ninja-build googletest
-  imagemagick x11-apps xdotool fonts-wqy-microhei python3 python3-xlib python3-cryptography)
+  imagemagick x11-apps xdotool fonts-wqy-microhei fonts-wine python3 python3-xlib python3-cryptography strace)
 
 say() { printf '%s\n' "$*" >&2; }
 
@@ -55,7 +57,7 @@ stop_session() {
 # A private Xvfb on a display it picks itself.
 start_xvfb() {
   local displayfile="$SESSION_DIR/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE}x24" -nolisten tcp 3>"$displayfile" 2>/dev/null &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$displayfile" ] && break
@@ -72,7 +74,10 @@ make_prefix() {
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   wineboot -i >/dev/null 2>&1 </dev/null
-  cat >"$SESSION_DIR/settings.reg" <<'REG'
+  # Wine finds Marlett, which draws the caption buttons, only in the prefix's
+  # own font folder; without it they show as the letters 0, 1 and r.
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  cat >"$SESSION_DIR/settings.reg" <<REG
 REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
@@ -85,7 +90,7 @@ REGEDIT4
 "Desktop"="main"
 
 [HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
-"main"="1024x768"
+"main"="$SCREEN_SIZE"
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "MS Shell Dlg"="WenQuanYi Micro Hei"

@@ -1,15 +1,18 @@
 #include "Area.h"
 
 #include "AreaError.h"
+#include "AreaLock.h"
 #include "File.h"
 #include "FileCipher.h"
 #include "Folder.h"
+#include "GenerationRecord.h"
 #include "Junction.h"
 #include "PathName.h"
 #include "TempFile.h"
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,13 +27,19 @@ bool SamePath(const std::wstring& left, const std::wstring& right) {
                                 static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
 }
 
-bool IsOurTemporary(const std::wstring& name) {
-    return name.size() > 8 && name.rfind(L"~brk", 0) == 0 && name.compare(name.size() - 4, 4, L".tmp") == 0;
+bool IsAreaFileName(const std::wstring& name) {
+    return name == AreaSettings::kMetadataName || name == KeyCopy::kName || name == AreaLock::kName;
+}
+
+// The metadata cannot be used, but the key copy may still decrypt.
+bool IsUnusableMetadata(const AreaError& error) {
+    return error.failure() == Failure::AreaDamaged || error.failure() == Failure::AreaRolledBack ||
+           error.failure() == Failure::AreaMissing;
 }
 
 }  // namespace
 
-Area::Area(AreaSettings settings) : m_settings(std::move(settings)) {}
+Area::Area(AreaSettings settings) : m_settings(std::move(settings)), m_keyCopy(m_settings.folder()) {}
 
 bool Area::MetadataExists() const {
     return GetFileAttributesW(PathName::ForApi(m_settings.metadataPath()).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -38,64 +47,153 @@ bool Area::MetadataExists() const {
 
 void Area::Create() const {
     Folder::CreateAll(m_settings.folder());
+    AreaLock lock(m_settings.folder());
     // A present area is checked, never replaced: a damaged one may still hold the only copy of its key.
     if (MetadataExists()) {
-        Load();
+        AreaMetadata metadata = LoadUnlocked();
+        if (!m_keyCopy.Exists()) m_keyCopy.Write(metadata);  // a kill between the first two writes
         return;
     }
-    Save(AreaMetadata::CreateNew());
+    RefuseOverTraces();
+    CreateNew();
+}
+
+void Area::CreateNew() const {
+    AreaMetadata metadata = AreaMetadata::CreateNew();
+    Save(metadata);
+    m_keyCopy.Write(metadata);
+}
+
+// A missing metadata file where an area existed is a loss to report, never a new area.
+void Area::RefuseOverTraces() const {
+    std::wstring traces;
+    if (m_keyCopy.Exists()) traces += L"密钥副本\n" + m_keyCopy.path() + L"\n";
+    GenerationRecord record(m_settings.folder());
+    if (std::optional<Generation> recorded = record.Read())
+        traces += L"第 " + std::to_wstring(recorded->number) + L" 代元数据的记录（" + record.Location() + L"）";
+    if (!traces.empty()) throw AreaError(Failure::AreaMissing, m_settings.metadataPath(), 0, traces);
+}
+
+void Area::RequireArea(const std::wstring& full) const {
+    if (MetadataExists()) return;
+    DWORD code = GetLastError();
+    if (Folder::Exists(m_settings.folder())) RefuseOverTraces();
+    std::wstring detail = full.empty() ? std::wstring() : L"文件\n" + full + L"\n未改动";
+    throw AreaError(Failure::NoArea, m_settings.folder(), code, detail);
 }
 
 AreaMetadata Area::Load() const {
+    RequireArea({});
+    AreaLock lock(m_settings.folder());
+    return LoadUnlocked();
+}
+
+AreaMetadata Area::LoadUnlocked() const {
     const std::wstring path = m_settings.metadataPath();
-    if (!MetadataExists()) throw AreaError(Failure::NoArea, m_settings.folder(), GetLastError());
+    RequireArea({});
+    TempFile::RemoveLeftovers(m_settings.folder());
     File file = File::OpenRead(path);
     std::uint64_t size = file.Size();
     if (size > kMaxMetadataSize) throw AreaError(Failure::AreaDamaged, path, ERROR_INVALID_DATA, L"文件过大");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (file.Read(bytes) != bytes.size())
         throw AreaError(Failure::AreaDamaged, path, ERROR_HANDLE_EOF, L"元数据不完整");
-    return AreaMetadata::Parse(bytes, path);
+    AreaMetadata metadata = AreaMetadata::Parse(bytes, path);
+    CheckGeneration(metadata);
+    return metadata;
 }
 
-void Area::Save(const AreaMetadata& metadata) const {
+// The record outside the area knows the latest generation written: an older file is a copy put back.
+void Area::CheckGeneration(const AreaMetadata& metadata) const {
+    GenerationRecord record(m_settings.folder());
+    std::optional<Generation> recorded = record.Read();
+    if (recorded && recorded->id != metadata.id())
+        throw AreaError(Failure::AreaRolledBack, m_settings.metadataPath(), 0,
+                        L"它属于另一个加密区，不是此处记录的加密区");
+    if (recorded && recorded->number > metadata.generation())
+        throw AreaError(Failure::AreaRolledBack, m_settings.metadataPath(), 0,
+                        L"它是第 " + std::to_wstring(metadata.generation()) + L" 代，最新的是第 " +
+                            std::to_wstring(recorded->number) + L" 代");
+    // Newer than the record: a kill came between the save and its record.
+    if (!recorded || recorded->number < metadata.generation()) record.Write({metadata.id(), metadata.generation()});
+}
+
+AreaMetadata Area::Update(const std::wstring& full, const Change& change) const {
+    RequireArea(full);
+    AreaLock lock(m_settings.folder());
+    AreaMetadata metadata = LoadUnlocked();
+    if (change(metadata)) Save(metadata);
+    return metadata;
+}
+
+// Under the lock. The record follows the file: a kill between them leaves a file newer than its record.
+void Area::Save(AreaMetadata& metadata) const {
+    metadata.NextGeneration();
     TempFile temp(m_settings.metadataPath());
     temp.file().Write(metadata.Serialize());
     temp.ReplaceTarget(temp.file().Stamp());
+    GenerationRecord(m_settings.folder()).Write({metadata.id(), metadata.generation()});
 }
 
-AreaMetadata Area::LoadFor(const std::wstring& full) const {
+bool Area::IsOurs(const std::wstring& full, const AreaId& id) const {
     try {
-        return Load();
-    } catch (const AreaError& error) {
-        if (error.failure() != Failure::NoArea) throw;
-        throw AreaError(Failure::NoArea, error.path(), error.systemCode(), L"文件“" + full + L"”未改动");
+        std::optional<AreaId> owner = FileCipher::EncryptedAreaOf(full);
+        return owner && *owner == id;
+    } catch (const AreaError&) {
+        return true;  // unreadable now: it may still need the key, so it counts as ours
     }
 }
 
 void Area::Encrypt(const std::wstring& path) const {
     std::wstring full = FileCipher::CheckTarget(path);
-    AreaMetadata metadata = LoadFor(full);
-    if (SamePath(full, m_settings.metadataPath()))
-        throw AreaError(Failure::System, full, ERROR_ACCESS_DENIED, L"这是加密区自己的元数据文件");
+    if (SamePath(PathName::Parent(full), m_settings.folder()) && IsAreaFileName(PathName::Name(full)))
+        throw AreaError(Failure::System, full, ERROR_ACCESS_DENIED, L"这是加密区自己的文件");
+    TempFile::RemoveLeftovers(PathName::Parent(full));
+    // Listed before the file changes: a kill may leave a listed plain file, never an unlisted encrypted one.
+    AreaMetadata metadata = Update(full, [&](AreaMetadata& latest) { return latest.AddToIndex(full); });
     FileCipher cipher(metadata.key(), metadata.id());
-    // Listed before the file changes: a crash may leave a listed plain file, never an unlisted encrypted one.
-    bool listed = metadata.AddToIndex(full);
-    if (listed) Save(metadata);
     try {
         cipher.EncryptInPlace(full);
     } catch (const AreaError&) {
-        if (listed && metadata.RemoveFromIndex(full)) Save(metadata);
+        // A file already encrypted by this area stays listed; any other is forgotten again.
+        try {
+            if (!IsOurs(full, metadata.id()))
+                Update(full, [&](AreaMetadata& latest) { return latest.RemoveFromIndex(full); });
+        } catch (const AreaError&) {
+        }
         throw;
+    }
+}
+
+AreaKey Area::KeyWithoutMetadata(const AreaError& why) const {
+    if (!m_keyCopy.Exists()) throw why;
+    try {
+        return m_keyCopy.Read();
+    } catch (const AreaError&) {
+        throw why;
     }
 }
 
 void Area::Decrypt(const std::wstring& path) const {
     std::wstring full = FileCipher::CheckTarget(path);
-    AreaMetadata metadata = LoadFor(full);
-    FileCipher cipher(metadata.key(), metadata.id());
-    cipher.DecryptInPlace(full);
-    if (metadata.RemoveFromIndex(full)) Save(metadata);
+    TempFile::RemoveLeftovers(PathName::Parent(full));
+    AreaKey key;
+    bool indexed = true;
+    try {
+        AreaMetadata metadata = Update(full, [&](AreaMetadata& latest) {
+            // A file of this area met unlisted is listed again before it changes.
+            return IsOurs(full, latest.id()) && latest.AddToIndex(full);
+        });
+        key = AreaKey{metadata.id(), metadata.key()};
+    } catch (const AreaError& error) {
+        // An unusable index never locks a file out: the key copy still decrypts it.
+        if (!IsUnusableMetadata(error)) throw;
+        key = KeyWithoutMetadata(error);
+        indexed = false;
+    }
+    FileCipher(key.key, key.id).DecryptInPlace(full);
+    // Unlisted only after the plain result has replaced the file.
+    if (indexed) Update(full, [&](AreaMetadata& latest) { return latest.RemoveFromIndex(full); });
 }
 
 bool Area::LinkPointsHere() const {
@@ -133,28 +231,45 @@ std::vector<std::wstring> Area::StillEncrypted(const AreaMetadata& metadata) con
 
 void Area::CheckOnlyOurFiles() const {
     for (const std::wstring& name : Folder::Entries(m_settings.folder()))
-        if (name != AreaSettings::kMetadataName && !IsOurTemporary(name))
+        if (!IsAreaFileName(name) && !TempFile::IsOurName(name))
             throw AreaError(Failure::AreaNotEmpty, m_settings.folder(), ERROR_DIR_NOT_EMPTY, name);
 }
 
 void Area::Delete() const {
-    AreaMetadata metadata = Load();
-    std::vector<std::wstring> encrypted = StillEncrypted(metadata);
-    if (!encrypted.empty())
-        throw AreaError(Failure::FilesStillEncrypted, encrypted.front(), 0, std::to_wstring(encrypted.size()));
-    CheckOnlyOurFiles();
+    RequireArea({});
+    {
+        AreaLock lock(m_settings.folder());
+        AreaMetadata metadata = LoadUnlocked();
+        std::vector<std::wstring> encrypted = StillEncrypted(metadata);
+        if (!encrypted.empty())
+            throw AreaError(Failure::FilesStillEncrypted, encrypted.front(), 0, std::to_wstring(encrypted.size()));
+        CheckOnlyOurFiles();
+        // The record goes first and the metadata last: a kill midway leaves an area that loads and deletes again.
+        GenerationRecord(m_settings.folder()).Erase();
+        RemoveFolderFiles();
+    }
     if (LinkPointsHere()) Junction::Remove(m_settings.linkPath());
     RemoveFolder();
     // The visitor folder goes only when empty: whatever a visitor left there stays.
     RemoveDirectoryW(AreaSettings::kVisitFolder);
 }
 
+void Area::RemoveFile(const std::wstring& name) const {
+    std::wstring path = PathName::Join(m_settings.folder(), name);
+    if (!DeleteFileW(PathName::ForApi(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        throw AreaError(Failure::System, path, GetLastError());
+}
+
+// Under the lock: everything but the lock file, the metadata last.
+void Area::RemoveFolderFiles() const {
+    for (const std::wstring& name : Folder::Entries(m_settings.folder()))
+        if (name != AreaSettings::kMetadataName && name != AreaLock::kName) RemoveFile(name);
+    RemoveFile(AreaSettings::kMetadataName);
+}
+
 void Area::RemoveFolder() const {
+    RemoveFile(AreaLock::kName);
     const std::wstring& folder = m_settings.folder();
-    for (const std::wstring& name : Folder::Entries(folder)) {
-        std::wstring path = PathName::ForApi(PathName::Join(folder, name));
-        if (!DeleteFileW(path.c_str())) throw AreaError(Failure::System, PathName::Join(folder, name), GetLastError());
-    }
     if (!RemoveDirectoryW(PathName::ForApi(folder).c_str())) throw AreaError(Failure::System, folder, GetLastError());
 }
 

@@ -1,10 +1,15 @@
-// The encrypted area: a per-user folder with its metadata file, the files
-// encrypted with its key, and the junction that links to it.
+// The encrypted area: a per-user folder with its metadata file, a second copy
+// of its sealed key, the files encrypted with its key, and the junction that
+// links to it. Every change of the metadata is a load-change-save under the
+// area's lock, so calls from several threads and processes lose nothing.
 #pragma once
 
+#include "AreaError.h"
 #include "AreaMetadata.h"
 #include "AreaSettings.h"
+#include "KeyCopy.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +19,10 @@ class Area {
 public:
     explicit Area(AreaSettings settings);
 
-    // Creates the folder and the metadata when missing; checks them when present.
+    // Creates the folder and the metadata for a new area; checks a present one.
+    // Never makes a new key where an area existed before.
     void Create() const;
-    // Throws NoArea when there is none yet, AreaDamaged when the metadata does not check.
+    // Throws NoArea when there is none yet, AreaDamaged or AreaRolledBack when the metadata is unusable.
     AreaMetadata Load() const;
     void Encrypt(const std::wstring& path) const;
     void Decrypt(const std::wstring& path) const;
@@ -27,16 +33,30 @@ public:
     std::vector<std::wstring> RootPaths() const;
 
 private:
+    using Change = std::function<bool(AreaMetadata&)>;
+
     bool MetadataExists() const;
-    // Load, with the file a missing area stops named in the refusal.
-    AreaMetadata LoadFor(const std::wstring& full) const;
-    bool LinkPointsHere() const;
-    void Save(const AreaMetadata& metadata) const;
+    // Throws NoArea (naming the file left unchanged) or AreaMissing when there is no metadata.
+    void RequireArea(const std::wstring& full) const;
+    AreaMetadata LoadUnlocked() const;
+    void CheckGeneration(const AreaMetadata& metadata) const;
+    // Under the lock: the latest metadata, changed and saved when the change says so.
+    AreaMetadata Update(const std::wstring& full, const Change& change) const;
+    void Save(AreaMetadata& metadata) const;
+    void CreateNew() const;
+    void RefuseOverTraces() const;
+    // The key for decrypting when the metadata cannot be used: the key copy's.
+    AreaKey KeyWithoutMetadata(const AreaError& why) const;
+    bool IsOurs(const std::wstring& full, const AreaId& id) const;
     std::vector<std::wstring> StillEncrypted(const AreaMetadata& metadata) const;
     void CheckOnlyOurFiles() const;
+    bool LinkPointsHere() const;
+    void RemoveFile(const std::wstring& name) const;
+    void RemoveFolderFiles() const;
     void RemoveFolder() const;
 
     AreaSettings m_settings;
+    KeyCopy m_keyCopy;
 };
 
 }  // namespace reflib

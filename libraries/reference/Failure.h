@@ -19,6 +19,12 @@ enum class Failure {
     FilesStillEncrypted,  // deleting the area would lose their key
     JunctionUnsupported,  // the file system refuses junctions
     LinkOccupied,         // the link path is taken by something else
+    AreaBusy,             // another call held the area's lock past the wait
+    AreaRolledBack,       // the metadata is older than the latest one written
+    AreaMissing,          // no metadata, but traces of an area that existed here
+    InUse,                // another program holds the file open
+    Device,               // the path names a device, not a file
+    DiskFull,             // no room for the rewritten file
 };
 
 }  // namespace reflib

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace reflib {
 
@@ -20,6 +21,13 @@ File::File(HANDLE handle, std::wstring path) : m_handle(handle), m_path(std::mov
 File File::OpenRead(const std::wstring& path) {
     HANDLE handle = CreateFileW(PathName::ForApi(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw AreaError::FromLastError(path);
+    return File(handle, path);
+}
+
+File File::OpenToReplace(const std::wstring& path) {
+    HANDLE handle = CreateFileW(PathName::ForApi(path).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw AreaError::FromLastError(path);
     return File(handle, path);
 }
@@ -78,8 +86,22 @@ FileStamp File::Stamp() const {
                      information.ftLastWriteTime};
 }
 
-void File::SetTimes(const FileStamp& stamp) {
-    if (!SetFileTime(m_handle.get(), &stamp.creation, &stamp.lastAccess, &stamp.lastWrite))
+void File::SetStamp(const FileStamp& stamp) {
+    constexpr DWORD kCarried = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO basic{};
+    auto asLarge = [](const FILETIME& time) {
+        LARGE_INTEGER value{};
+        value.LowPart = time.dwLowDateTime;
+        value.HighPart = static_cast<LONG>(time.dwHighDateTime);
+        return value;
+    };
+    basic.CreationTime = asLarge(stamp.creation);
+    basic.LastAccessTime = asLarge(stamp.lastAccess);
+    basic.LastWriteTime = asLarge(stamp.lastWrite);
+    basic.ChangeTime = basic.LastWriteTime;
+    basic.FileAttributes = stamp.attributes & kCarried ? stamp.attributes & kCarried : FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(m_handle.get(), FileBasicInfo, &basic, sizeof(basic)))
         throw AreaError(Failure::System, m_path, GetLastError());
 }
 
@@ -88,6 +110,18 @@ void File::SetDeleteOnClose(bool remove) {
     disposition.DeleteFile = remove ? TRUE : FALSE;
     if (!SetFileInformationByHandle(m_handle.get(), FileDispositionInfo, &disposition, sizeof(disposition)))
         throw AreaError(Failure::System, m_path, GetLastError());
+}
+
+void File::RenameOver(const std::wstring& target) {
+    std::wstring name = PathName::ForApi(target);
+    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), rename->FileName);
+    if (!SetFileInformationByHandle(m_handle.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+        throw AreaError(Failure::System, target, GetLastError());
+    m_path = target;
 }
 
 void File::Close() {

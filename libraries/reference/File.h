@@ -22,6 +22,9 @@ class File final : public ByteSource, public ByteSink {
 public:
     // Readers may share it; nobody writes it while we read.
     static File OpenRead(const std::wstring& path);
+    // As OpenRead, and refused at once (sharing violation) when another program
+    // holds the file so that it could not be replaced afterwards.
+    static File OpenToReplace(const std::wstring& path);
     // A new file; fails when one exists.
     static File CreateNew(const std::wstring& path);
 
@@ -31,9 +34,12 @@ public:
     void Flush();
     std::uint64_t Size() const;
     FileStamp Stamp() const;
-    void SetTimes(const FileStamp& stamp);
+    // Times and the carried attributes, through the open handle.
+    void SetStamp(const FileStamp& stamp);
     // Marks the file to vanish when the handle closes, or clears the mark.
     void SetDeleteOnClose(bool remove);
+    // Renames the open file over target in one step (the handle stays open).
+    void RenameOver(const std::wstring& target);
     void Close();
 
     const std::wstring& path() const { return m_path; }

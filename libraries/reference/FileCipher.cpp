@@ -13,14 +13,28 @@ namespace reflib {
 
 namespace {
 
-// Errors of the streams know no path: the file they concern is added here.
+bool IsInUse(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
+
+bool IsDiskFull(DWORD code) { return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL; }
+
+// Errors of the streams know no path, and those of the temporary file name it:
+// the text names the user's file, and says what the system's code means for it.
+AreaError ForTheUsersFile(const AreaError& error, const std::wstring& full) {
+    if (error.failure() == Failure::System && IsInUse(error.systemCode()))
+        return AreaError(Failure::InUse, full, error.systemCode());
+    if (error.failure() == Failure::System && IsDiskFull(error.systemCode()))
+        return AreaError(Failure::DiskFull, full, error.systemCode());
+    if (error.path().empty() || error.path() != full)
+        return AreaError(error.failure(), full, error.systemCode(), error.detail());
+    return error;
+}
+
 template <class Action>
 void ForFile(const std::wstring& full, Action action) {
     try {
         action();
-    } catch (AreaError& error) {
-        error.SetPathIfEmpty(full);
-        throw;
+    } catch (const AreaError& error) {
+        throw ForTheUsersFile(error, full);
     }
 }
 
@@ -41,7 +55,8 @@ void RewriteInPlace(const std::wstring& full, File& source, Transform transform)
 FileCipher::FileCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId) : m_cipher(areaKey, areaId) {}
 
 std::wstring FileCipher::CheckTarget(const std::wstring& path) {
-    std::wstring full = PathName::Full(path);
+    std::wstring full = PathName::Full(PathName::Unquoted(path));
+    if (PathName::IsDevice(full)) throw AreaError(Failure::Device, PathName::Unquoted(path), ERROR_BAD_FILE_TYPE);
     DWORD attributes = GetFileAttributesW(PathName::ForApi(full).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) throw AreaError::FromLastError(full);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw AreaError(Failure::IsFolder, full, ERROR_DIRECTORY);
@@ -61,7 +76,7 @@ std::optional<AreaId> FileCipher::EncryptedAreaOf(const std::wstring& full) {
 
 void FileCipher::EncryptInPlace(const std::wstring& full) const {
     ForFile(full, [&] {
-        File source = File::OpenRead(full);
+        File source = File::OpenToReplace(full);
         std::array<std::uint8_t, FileHeader::kMagic.size()> magic{};
         std::size_t count = source.Read(magic);
         if (FileHeader::StartsWithMagic(std::span<const std::uint8_t>(magic.data(), count)))
@@ -72,7 +87,7 @@ void FileCipher::EncryptInPlace(const std::wstring& full) const {
 
 void FileCipher::DecryptInPlace(const std::wstring& full) const {
     ForFile(full, [&] {
-        File source = File::OpenRead(full);
+        File source = File::OpenToReplace(full);
         // A foreign or forged header is refused before anything is written beside the file.
         m_cipher.CheckHeader(source);
         RewriteInPlace(full, source, [&](auto& encrypted, auto& plaintext) { m_cipher.Decrypt(encrypted, plaintext); });

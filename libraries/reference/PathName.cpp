@@ -31,6 +31,18 @@ std::wstring PathName::Parent(const std::wstring& full) {
     return full.substr(0, slash);
 }
 
+std::wstring PathName::Unquoted(const std::wstring& path) {
+    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') return path.substr(1, path.size() - 2);
+    return path;
+}
+
+bool PathName::IsDevice(const std::wstring& full) { return full.rfind(L"\\\\.\\", 0) == 0; }
+
+std::wstring PathName::Name(const std::wstring& full) {
+    std::size_t slash = full.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? full : full.substr(slash + 1);
+}
+
 std::wstring PathName::Join(const std::wstring& folder, const std::wstring& name) {
     if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) return folder + name;
     return folder + L"\\" + name;

@@ -14,6 +14,12 @@ public:
     static std::wstring ForApi(const std::wstring& full);
     // The folder part, without the trailing backslash (a root keeps its backslash).
     static std::wstring Parent(const std::wstring& full);
+    // Without one pair of surrounding double quotes (what "copy as path" gives).
+    static std::wstring Unquoted(const std::wstring& path);
+    // A device such as CON, NUL or COM1, not a file.
+    static bool IsDevice(const std::wstring& full);
+    // The last part, after the folder.
+    static std::wstring Name(const std::wstring& full);
     static std::wstring Join(const std::wstring& folder, const std::wstring& name);
 };
 

@@ -1,18 +1,18 @@
 #include "TempFile.h"
 
 #include "AreaError.h"
+#include "Folder.h"
 #include "PathName.h"
 #include "Random.h"
 
+#include <algorithm>
 #include <array>
 #include <cwchar>
+#include <cwctype>
 
 namespace reflib {
 
 namespace {
-
-constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 std::wstring RandomName() {
     std::array<std::uint8_t, 8> bytes{};
@@ -58,19 +58,46 @@ TempFile::~TempFile() {
     DeleteFileW(apiPath.c_str());
 }
 
-void TempFile::ReplaceTarget(const FileStamp& stamp) {
-    m_file.Flush();
-    m_file.SetTimes(stamp);
-    m_file.SetDeleteOnClose(false);
-    m_file.Close();
-    std::wstring temp = PathName::ForApi(m_file.path());
-    if (!SetFileAttributesW(temp.c_str(), stamp.attributes & kCarriedAttributes ? stamp.attributes & kCarriedAttributes
-                                                                                : FILE_ATTRIBUTE_NORMAL))
-        throw AreaError(Failure::System, m_target, GetLastError());
-    if (!MoveFileExW(temp.c_str(), PathName::ForApi(m_target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw AreaError(Failure::System, m_target, GetLastError());
+void TempFile::MakeDurable() { m_file.Flush(); }
+
+// From here a kill leaves the finished copy beside the untouched target; RemoveLeftovers takes it away.
+void TempFile::KeepAfterClose() { m_file.SetDeleteOnClose(false); }
+
+void TempFile::RenameOverTarget() {
+    m_file.RenameOver(m_target);
     m_replaced = true;
+    m_file.Close();
+}
+
+void TempFile::ReplaceTarget(const FileStamp& stamp) {
+    MakeDurable();
+    m_file.SetStamp(stamp);
+    KeepAfterClose();
+    RenameOverTarget();
+}
+
+bool TempFile::IsOurName(const std::wstring& name) {
+    constexpr std::size_t kLength = 4 + 16 + 4;
+    if (name.size() != kLength || name.rfind(L"~brk", 0) != 0 || name.compare(20, 4, L".tmp") != 0) return false;
+    return std::all_of(name.begin() + 4, name.begin() + 20, [](wchar_t c) { return std::iswxdigit(c) != 0; });
+}
+
+void TempFile::RemoveLeftovers(const std::wstring& folder) {
+    for (const std::wstring& name : Folder::Entries(folder)) {
+        if (!IsOurName(name)) continue;
+        std::wstring path = PathName::ForApi(PathName::Join(folder, name));
+        // Exclusive: a file another call is still writing or renaming is open, and the open fails.
+        HANDLE handle = CreateFileW(path.c_str(), DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) continue;
+        UniqueKernelHandle owner(handle);
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof(basic));
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition));
+    }
 }
 
 }  // namespace reflib

@@ -1,6 +1,7 @@
 #include "Script.h"
 
 #include "Files.h"
+#include "Leaks.h"
 #include "Strings.h"
 
 #include <charconv>
@@ -28,6 +29,7 @@ constexpr ActionSyntax kAnyBufferActions[] = {
     {"throw", Action::Throw, Argument::None, BufferKind::None},
     {"breakpoint", Action::Breakpoint, Argument::None, BufferKind::None},
     {"divide-by-zero", Action::DivideByZero, Argument::None, BufferKind::None},
+    {"leak", Action::Leak, Argument::Text, BufferKind::None},
 };
 
 // These only suit entry points with their kind of buffer.
@@ -122,6 +124,9 @@ void Script::ParseLine(std::string_view line, std::size_t number) {
         std::optional<std::wstring> text = Utf8ToWide(rest);
         if (!text) return Break(number, "the argument is not UTF-8", line);
         if (text->empty()) return Break(number, "the argument is empty", line);
+        if (syntax->action == Action::Leak && !IsLeakKind(*text)) {
+            return Break(number, "leak takes handle, memory, gdi or user", line);
+        }
         step.text = std::move(*text);
     }
     m_steps[static_cast<std::size_t>(entryPoint->entryPoint)].push_back(std::move(step));

@@ -21,12 +21,13 @@ enum class Action {
     DivideByZero,   // an integer division by zero
     File,           // a file's bytes as the root path list
     Mkdir,          // create a directory
+    Leak,           // succeed, keeping one more resource of the kind named (text)
     Broken,         // the script could not be read: text says why
 };
 
 struct Step {
     Action action = Action::Empty;
-    // The text of Fail, Unterminated and Broken, the path of File and Mkdir.
+    // The text of Fail, Unterminated and Broken, the path of File and Mkdir, the kind of Leak.
     std::wstring text;
     std::size_t count = 0;
 };

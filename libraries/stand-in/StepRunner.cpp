@@ -2,6 +2,7 @@
 
 #include "Faults.h"
 #include "Files.h"
+#include "Leaks.h"
 #include "Strings.h"
 
 #include <windows.h>
@@ -70,11 +71,12 @@ void CopyFileInto(const std::wstring& path, char* list, std::size_t units) {
     if (bytes->size() < units) list[bytes->size()] = '\0';
 }
 
-// Crash and hang act the same whatever the entry point was handed.
+// Crash, hang and leak act the same whatever the entry point was handed.
 void RunBufferless(const Step& step) {
     if (step.action == Action::Crash) Crash();
     if (step.action == Action::Hang) Hang();
     if (IsFault(step.action)) RaiseFault(step.action);
+    if (step.action == Action::Leak) Leak(step.text);
 }
 
 }  // namespace
@@ -84,6 +86,7 @@ void RunOnErrorText(const Step& step, wchar_t* errorText, std::int32_t capacity)
     std::size_t units = Units(errorText, capacity);
     switch (step.action) {
         case Action::Empty:
+        case Action::Leak:
             WriteTerminated<wchar_t>(errorText, units, L"");
             break;
         case Action::Fail:
@@ -109,6 +112,7 @@ void RunOnRootPathList(const Step& step, char* list, std::int32_t capacity) {
     std::size_t units = Units(list, capacity);
     switch (step.action) {
         case Action::Empty:
+        case Action::Leak:
             WriteTerminated<char>(list, units, "");
             break;
         case Action::File:

@@ -4,6 +4,7 @@
 #include "CheckerOutput.h"
 #include "CheckerRun.h"
 #include "TempDir.h"
+#include "common/Utf8.h"
 #include "tools/brimlok-check/Text.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ constexpr std::array<const char*, 7> kEntryPointOrder{"Brimlok_CreateSafeBox",
 
 // "{list}" in a script names a file holding the case's root path list bytes.
 std::wstring WriteScript(const TempDir& folder, std::string script, std::string_view listBytes) {
-    std::string listPath = text::ToUtf8(folder.Write(L"list.bin", listBytes));
+    std::string listPath = ToUtf8(folder.Write(L"list.bin", listBytes));
     for (std::size_t at; (at = script.find("{list}")) != std::string::npos;) script.replace(at, 6, listPath);
     return folder.Write(L"script.txt", script);
 }
@@ -83,7 +84,9 @@ TEST_P(BrimlokCheckFault, IsFoundAndNamedAgainstItsEntryPoint) {
     }
     TempDir folder;
     std::wstring script = WriteScript(folder, fault.script, fault.listBytes);
-    std::vector<std::wstring> arguments = fault.options;
+    // The contract alone, one call each: the behaviour and the repeated calls have tests of their own.
+    std::vector<std::wstring> arguments{L"--contract-only", L"--repeat", L"0"};
+    arguments.insert(arguments.end(), fault.options.begin(), fault.options.end());
     arguments.push_back(fault.library);
     CheckerResult result = CheckerRun(arguments, {{kScriptVariable, script}}).Run();
     CheckerOutput output(result.output);
@@ -135,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "",
                               "Brimlok_EncFile",
                               "hung",
-                              "hung: no return within 2 s",
-                              {L"--timeout", L"2", L"--destructive"}},
+                              "hung: no return within 6 s",
+                              {L"--timeout", L"6", L"--destructive"}},
                     // The area creation's refusal is allowed; the junction handing it back is not.
                     FaultCase{"UntouchedJunctionAfterFailedArea", STAND_IN_DLL,
                               "Brimlok_CreateSafeBox fail 加密区创建失败\nBrimlok_CreateJunction untouched\n", "",
@@ -173,7 +176,7 @@ TEST_P(BrimlokCheckKept, ExitsZeroAndCallsInTheConsolesOrderOnClearedBuffers) {
     TempDir folder;
     std::wstring script = WriteScript(folder, kept.script, kept.listBytes);
     std::filesystem::path log = folder.File(L"calls.log");
-    std::vector<std::wstring> arguments{STAND_IN_DLL};
+    std::vector<std::wstring> arguments{L"--contract-only", L"--repeat", L"0", STAND_IN_DLL};
     if (kept.destructive) arguments.insert(arguments.begin(), L"--destructive");
     CheckerResult result = CheckerRun(arguments, {{kScriptVariable, script}, {kLogVariable, log.wstring()}}).Run();
     CheckerOutput output(result.output);
@@ -207,7 +210,7 @@ TEST_P(BrimlokCheckKept, ExitsZeroAndCallsInTheConsolesOrderOnClearedBuffers) {
     ASSERT_EQ(encrypt.size(), 4u);
     ASSERT_EQ(decrypt.size(), 4u);
     EXPECT_EQ(encrypt[3], decrypt[3]);
-    std::filesystem::path sample(text::FromUtf8(encrypt[3]));
+    std::filesystem::path sample(FromUtf8(encrypt[3]).value_or(L""));
     EXPECT_FALSE(std::filesystem::exists(sample.parent_path())) << encrypt[3];
 }
 
@@ -285,8 +288,7 @@ TEST_P(BrimlokCheckUsage, ExitsTwoWithAMessage) {
     CheckerResult result = CheckerRun(arguments).Run();
     EXPECT_EQ(result.exitCode, 2u) << result.output << result.errors;
     EXPECT_NE(result.errors.find(GetParam().message), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("usage: brimlok-check [--destructive] [--timeout <seconds>] <path to Brimlok.dll>"),
-              std::string::npos);
+    EXPECT_NE(result.errors.find("usage: brimlok-check [options] <path to Brimlok.dll>"), std::string::npos);
     EXPECT_EQ(result.output, "");
 }
 

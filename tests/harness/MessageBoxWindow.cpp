@@ -1,5 +1,6 @@
 #include "MessageBoxWindow.h"
 
+#include "Pixels.h"
 #include "Polling.h"
 #include "WindowQuery.h"
 
@@ -15,23 +16,6 @@ HWND FindIconControl(HWND box) {
     return nullptr;
 }
 
-// The pixels of a screen rectangle, as 32-bit values.
-std::vector<DWORD> Capture(HDC source, int x, int y, int width, int height) {
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY);
-    GdiFlush();
-    std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + width * height);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    return pixels;
-}
-
 // A system icon drawn on the given background, the same size as the capture.
 std::vector<DWORD> Render(const wchar_t* iconId, DWORD background, int width, int height) {
     HDC screen = GetDC(nullptr);
@@ -43,7 +27,7 @@ std::vector<DWORD> Render(const wchar_t* iconId, DWORD background, int width, in
     FillRect(memory, &all, brush);
     DeleteObject(brush);
     DrawIconEx(memory, 0, 0, LoadIconW(nullptr, iconId), 0, 0, 0, nullptr, DI_NORMAL);
-    std::vector<DWORD> pixels = Capture(memory, 0, 0, width, height);
+    std::vector<DWORD> pixels = CapturePixels(memory, 0, 0, width, height);
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
@@ -101,7 +85,7 @@ BoxIcon MessageBoxWindow::Icon() const {
     int width = GetSystemMetrics(SM_CXICON);
     int height = GetSystemMetrics(SM_CYICON);
     HDC screen = GetDC(nullptr);
-    std::vector<DWORD> shown = Capture(screen, area.left, area.top, width, height);
+    std::vector<DWORD> shown = CapturePixels(screen, area.left, area.top, width, height);
     ReleaseDC(nullptr, screen);
     const std::pair<BoxIcon, const wchar_t*> candidates[] = {
         {BoxIcon::Warning, IDI_WARNING},

@@ -1,6 +1,9 @@
 #include "AreaFixture.h"
 
+#include "GenerationRecord.h"
+
 #include <cwchar>
+#include <vector>
 
 namespace reftest {
 
@@ -20,6 +23,28 @@ AreaFixture::AreaFixture() {
 AreaFixture::~AreaFixture() {
     SetEnvironmentVariableW(L"BRIMLOK_AREA_DIR", nullptr);
     SetEnvironmentVariableW(L"BRIMLOK_JUNCTION_PATH", nullptr);
+    ForgetRecordedAreas();
+}
+
+// The library records every area's generation for its folder, outside the folder; the test
+// folder is removed by hand, so its records go too (a later test may reuse the folder's name).
+void AreaFixture::ForgetRecordedAreas() const {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, reflib::GenerationRecord::kKey, 0, KEY_READ | KEY_SET_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return;
+    std::wstring prefix = m_folder.path();
+    CharUpperBuffW(prefix.data(), static_cast<DWORD>(prefix.size()));
+    std::vector<std::wstring> ours;
+    std::vector<wchar_t> name(32768);
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size());
+        if (RegEnumValueW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        std::wstring value(name.data(), length);
+        if (value.rfind(prefix + L"\\", 0) == 0) ours.push_back(value);
+    }
+    for (const std::wstring& value : ours) RegDeleteValueW(key, value.c_str());
+    RegCloseKey(key);
 }
 
 void AreaFixture::UseAreaFolder(const std::wstring& folder) const {

@@ -32,6 +32,8 @@ public:
     std::string RootPaths() const;
 
 protected:
+    void ForgetRecordedAreas() const;
+
     TestFolder m_folder;
     ReferenceDll m_dll;
 };

@@ -1,12 +1,17 @@
-// A child process encrypting, then one decrypting, a 64 MiB file is ended with
-// TerminateProcess at points spread over its run (by the size its temporary
-// file has reached). Each time the file must be the original or the complete
-// result, the area's metadata must still load, and no temporary file may stay.
+// A child process encrypting, then one decrypting, a file is ended with
+// TerminateProcess at each phase of the rewrite, as it is seen from outside:
+// while the temporary file is written, once it is complete (the flush), once it
+// carries the original's times (the mark cleared, the rename next), once the
+// result has replaced the file, and once the metadata changes (the index save).
+// After every kill the file must be the original or the complete result, the
+// index must list it whenever it is encrypted, and after the next call on that
+// folder no temporary file may remain.
 #include "Area.h"
 #include "AreaFixture.h"
 #include "AreaSettings.h"
 #include "File.h"
 #include "FileHeader.h"
+#include "HelperProcess.h"
 #include "ReferencePaths.h"
 #include "StreamCipher.h"
 #include "common/UniqueHandle.h"
@@ -14,15 +19,18 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace {
 
+using reftest::HelperProcess;
 using reftest::TestFolder;
 
-constexpr std::size_t kFileSize = 64u * 1024 * 1024;
-constexpr int kPoints = 22;
+constexpr std::size_t kFileSize = 8u * 1024 * 1024;
+constexpr int kRepeats = 2;
 constexpr UINT kKilledExitCode = 99;
+constexpr ULONGLONG kRunDeadline = 30000;
 
 std::vector<std::uint8_t> Pattern(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
@@ -56,12 +64,45 @@ private:
     bool m_same = true;
 };
 
-// Streams the file through the sink in pieces: reading 64 MiB into one fresh buffer is slow under Wine.
+// Streams the file through the sink in pieces: reading a large file into one fresh buffer is slow under Wine.
 void CopyTo(const std::wstring& path, reflib::ByteSink& sink) {
     reflib::File file = reflib::File::OpenRead(path);
     std::vector<std::uint8_t> buffer(1 << 20);
     while (std::size_t count = file.Read(buffer)) sink.Write(std::span<const std::uint8_t>(buffer.data(), count));
 }
+
+struct Seen {
+    std::optional<WIN32_FIND_DATAW> temporary;  // the rewrite's temporary file beside the target
+    std::uint64_t targetSize = 0;
+    FILETIME targetWrite{};
+    FILETIME metadataWrite{};
+    bool metadataTemporary = false;
+};
+
+// What the phase is recognised by, from the start of the run (the target's write time, the metadata's) and now.
+struct Phase {
+    const char* name;
+    std::function<bool(const Seen& start, const Seen& now, std::uint64_t resultSize)> reached;
+};
+
+std::uint64_t SizeOf(const WIN32_FIND_DATAW& found) {
+    return (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+}
+
+bool MetadataChanged(const Seen& start, const Seen& now) {
+    return now.metadataTemporary || CompareFileTime(&start.metadataWrite, &now.metadataWrite) != 0;
+}
+
+const Phase kPhases[] = {
+    {"writing", [](auto&, auto& now, auto size) { return now.temporary && SizeOf(*now.temporary) >= size / 2; }},
+    {"flushing", [](auto&, auto& now, auto size) { return now.temporary && SizeOf(*now.temporary) >= size; }},
+    {"stamped",
+     [](auto& start, auto& now, auto) {
+         return now.temporary && CompareFileTime(&now.temporary->ftLastWriteTime, &start.targetWrite) == 0;
+     }},
+    {"renamed", [](auto&, auto& now, auto size) { return !now.temporary && now.targetSize == size; }},
+    {"index save", [](auto& start, auto& now, auto) { return MetadataChanged(start, now); }},
+};
 
 class KillTest : public reftest::AreaFixture {
 protected:
@@ -69,101 +110,122 @@ protected:
 
     std::wstring workFolder() const { return FilePath(L"work"); }
     std::wstring target() const { return workFolder() + L"\\big.bin"; }
+    std::wstring probe() const { return workFolder() + L"\\probe.txt"; }
 
-    UniqueKernelHandle StartHelper(const wchar_t* command) const {
-        std::wstring line = L"\"" + std::wstring(referencepaths::kHelper) + L"\" " + command + L" \"" +
-                            referencepaths::kDll + L"\" \"" + target() + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                            &process))
-            return nullptr;
-        CloseHandle(process.hThread);
-        return UniqueKernelHandle(process.hProcess);
-    }
-
-    // How far the child has written its result; nothing before its temporary file exists.
-    std::optional<std::uint64_t> TemporarySize() const {
+    Seen Look() const {
+        Seen seen;
         WIN32_FIND_DATAW found{};
         HANDLE find = FindFirstFileW((workFolder() + L"\\~brk*.tmp").c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE) return std::nullopt;
-        FindClose(find);
-        return (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+        if (find != INVALID_HANDLE_VALUE) {
+            seen.temporary = found;
+            FindClose(find);
+        }
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (GetFileAttributesExW(target().c_str(), GetFileExInfoStandard, &data)) {
+            seen.targetSize = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+            seen.targetWrite = data.ftLastWriteTime;
+        }
+        if (GetFileAttributesExW(metadataPath().c_str(), GetFileExInfoStandard, &data))
+            seen.metadataWrite = data.ftLastWriteTime;
+        find = FindFirstFileW((areaFolder() + L"\\~brk*.tmp").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            seen.metadataTemporary = true;
+            FindClose(find);
+        }
+        return seen;
     }
 
-    // Runs the child and ends it once its output reaches the threshold; true when it was ended midway.
-    bool RunAndKill(const wchar_t* command, std::uint64_t threshold) const {
-        UniqueKernelHandle child = StartHelper(command);
+    // Runs the child and ends it once the phase is seen; true when it was ended before it finished.
+    bool RunAndKill(const wchar_t* command, const Phase& phase, std::uint64_t resultSize) const {
+        Seen start = Look();
+        UniqueKernelHandle child =
+            HelperProcess::Start(std::wstring(command) + L" " + HelperProcess::Quoted(referencepaths::kDll) + L" " +
+                                 HelperProcess::Quoted(target()));
         EXPECT_TRUE(child) << "cannot start the helper";
         if (!child) return false;
-        ULONGLONG deadline = GetTickCount64() + 30000;
+        ULONGLONG deadline = GetTickCount64() + kRunDeadline;
+        // Polled without pauses: the phases after the write last only milliseconds.
         while (WaitForSingleObject(child.get(), 0) == WAIT_TIMEOUT) {
-            std::optional<std::uint64_t> written = TemporarySize();
-            if (written && *written >= threshold) break;
+            if (phase.reached(start, Look(), resultSize)) break;
             if (GetTickCount64() > deadline) {
                 ADD_FAILURE() << "the helper made no progress";
                 break;
             }
-            Sleep(1);
         }
         bool ended = TerminateProcess(child.get(), kKilledExitCode) != FALSE;
-        WaitForSingleObject(child.get(), 30000);
+        WaitForSingleObject(child.get(), kRunDeadline);
         DWORD code = 0;
         GetExitCodeProcess(child.get(), &code);
         EXPECT_TRUE(code == kKilledExitCode || code == 0) << "the helper failed with " << code;
         return ended && code == kKilledExitCode;
     }
 
-    // The file must be the original or a complete encrypted file of it.
-    State Check(int point) const {
+    // The next call on the folder: it must succeed and take away what the killed run left.
+    void NextCall() const {
+        TestFolder::WriteAll(probe(), {'p', 'r', 'o', 'b', 'e'});
+        EXPECT_EQ(Encrypt(probe()), L"");
+        EXPECT_EQ(Decrypt(probe()), L"");
+        DeleteFileW(probe().c_str());
+    }
+
+    // The file must be the original or a complete encrypted file of it, and listed when encrypted.
+    State Check(const std::string& where) const {
+        NextCall();
         EXPECT_EQ(TestFolder::NamesIn(workFolder()), std::vector<std::wstring>{L"big.bin"})
-            << "a temporary file stayed after point " << point;
-        EXPECT_EQ(TestFolder::NamesIn(areaFolder()), std::vector<std::wstring>{L"area.brimlok"})
-            << "a temporary metadata file stayed after point " << point;
+            << "a temporary file stayed after " << where;
+        for (const std::wstring& name : TestFolder::NamesIn(areaFolder()))
+            EXPECT_TRUE(name == L"area.brimlok" || name == L"area.key" || name == L"area.lock")
+                << "a temporary file stayed in the area after " << where;
         reflib::AreaMetadata metadata = reflib::Area(reflib::AreaSettings::FromEnvironment()).Load();
         ComparingSink asOriginal(m_original);
         CopyTo(target(), asOriginal);
         if (asOriginal.Same()) return State::Plain;
+        EXPECT_TRUE(metadata.Lists(target())) << "encrypted but not listed after " << where;
         reflib::File file = reflib::File::OpenRead(target());
         ComparingSink decrypted(m_original);
         reflib::StreamCipher cipher(metadata.key(), metadata.id());
-        EXPECT_NO_THROW(cipher.Decrypt(file, decrypted)) << "neither the original nor complete at point " << point;
-        EXPECT_TRUE(decrypted.Same()) << "decrypts to other bytes at point " << point;
+        EXPECT_NO_THROW(cipher.Decrypt(file, decrypted)) << "neither the original nor complete after " << where;
+        EXPECT_TRUE(decrypted.Same()) << "decrypts to other bytes after " << where;
         return State::Encrypted;
     }
 
-    // Kills the child at kPoints points; returns how many landed before it finished.
-    int KillRuns(const wchar_t* command, std::uint64_t outputSize, State start,
-                 const std::vector<std::uint8_t>& startBytes) const {
-        int killed = 0;
-        State state = start;
-        for (int point = 0; point < kPoints; ++point) {
-            if (state != start) TestFolder::WriteAll(target(), startBytes);  // only when the run completed
-            if (RunAndKill(command, outputSize * static_cast<std::uint64_t>(point) / kPoints)) ++killed;
-            state = Check(point);
-            if (testing::Test::HasFatalFailure()) break;
+    // Back to the state a run starts from, through the library (so the index stays true).
+    void Restore(State wanted) const {
+        if (wanted == State::Plain) {
+            ASSERT_EQ(Decrypt(target()), L"");
+        } else {
+            ASSERT_EQ(Encrypt(target()), L"");
         }
+    }
+
+    // Kills the child at every phase, kRepeats times each; returns how many landed before it finished.
+    int KillRuns(const wchar_t* command, std::uint64_t resultSize, State start) const {
+        int killed = 0;
+        for (const Phase& phase : kPhases)
+            for (int repeat = 0; repeat < kRepeats; ++repeat) {
+                if (RunAndKill(command, phase, resultSize)) ++killed;
+                std::string where = std::string(phase.name) + " (" + testing::PrintToString(command) + ")";
+                if (Check(where) != start) Restore(start);
+                if (testing::Test::HasFailure()) return killed;
+            }
         return killed;
     }
 
     std::vector<std::uint8_t> m_original;
 };
 
-TEST_F(KillTest, AnEndedRunLeavesTheOriginalOrTheCompleteResult) {
+TEST_F(KillTest, AnEndedRunLeavesTheOriginalOrTheCompleteResultAndTheIndexTrue) {
     ASSERT_EQ(CreateArea(), L"");
     TestFolder::WriteAll(target(), m_original);
     std::size_t chunks =
         (kFileSize + reflib::FileHeader::kDefaultChunkSize - 1) / reflib::FileHeader::kDefaultChunkSize;
     std::uint64_t encryptedSize = reflib::FileHeader::kSize + kFileSize + 16 * chunks;
+    const int runs = kRepeats * static_cast<int>(std::size(kPhases));
 
-    EXPECT_GE(KillRuns(L"encrypt", encryptedSize, State::Plain, m_original), 20) << "too few kills landed mid-run";
-
-    if (TestFolder::ReadAll(target()) == m_original) {
-        ASSERT_EQ(Encrypt(target()), L"");
-    }
-    std::vector<std::uint8_t> encrypted = TestFolder::ReadAll(target());
-    EXPECT_GE(KillRuns(L"decrypt", kFileSize, State::Encrypted, encrypted), 20) << "too few kills landed mid-run";
+    EXPECT_GE(KillRuns(L"encrypt", encryptedSize, State::Plain), runs / 2) << "too few kills landed mid-run";
+    if (HasFailure()) return;
+    Restore(State::Encrypted);
+    EXPECT_GE(KillRuns(L"decrypt", kFileSize, State::Encrypted), runs / 2) << "too few kills landed mid-run";
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Test helper. "encrypt|decrypt <dll> <file>" runs one entry point of Brimlok.dll
-// in a process of its own, for the kill test to end midway. "write-samples <dir>"
+// in a process of its own, for the kill test to end midway; "encrypt-many <dll>
+// <folder> <name> <count>" encrypts <folder>\<name><i>.txt for each i, for the
+// concurrency test (exit code: how many were refused); "create-area <dll>" makes
+// the area, for the durability check that traces the helper's system calls. "write-samples <dir>"
 // writes files encrypted under the test key for the independent reader, and
 // "write-golden <dir>" the golden pair committed with the tests.
+#include "AreaMetadata.h"
 #include "File.h"
 #include "StreamCipher.h"
 #include "TestFolder.h"
@@ -25,17 +29,52 @@ int Usage() {
     return 2;
 }
 
-int RunEntryPoint(const std::wstring& command, const wchar_t* dll, const wchar_t* path) {
-    UniqueModule library(LoadLibraryW(dll));
-    if (!library) return 3;
-    FARPROC found = GetProcAddress(library.get(), command == L"encrypt" ? "Brimlok_EncFile" : "Brimlok_DecFile");
-    if (found == nullptr) return 4;
-    auto entryPoint = reinterpret_cast<decltype(&Brimlok_EncFile)>(reinterpret_cast<void (*)()>(found));
+using FileEntryPoint = decltype(&Brimlok_EncFile);
+
+FileEntryPoint Find(HMODULE library, const char* name) {
+    FARPROC found = GetProcAddress(library, name);
+    return found == nullptr ? nullptr : reinterpret_cast<FileEntryPoint>(reinterpret_cast<void (*)()>(found));
+}
+
+// 0 on success; 1 with the failure text on stderr.
+int Call(FileEntryPoint entryPoint, const wchar_t* path) {
     std::array<wchar_t, brimlok::kErrorTextCapacity> text{};
     entryPoint(path, text.data(), brimlok::kErrorTextCapacity);
     if (text[0] == L'\0') return 0;
     std::fwprintf(stderr, L"%ls\n", text.data());
     return 1;
+}
+
+int RunEntryPoint(const std::wstring& command, const wchar_t* dll, const wchar_t* path) {
+    UniqueModule library(LoadLibraryW(dll));
+    if (!library) return 3;
+    FileEntryPoint entryPoint = Find(library.get(), command == L"encrypt" ? "Brimlok_EncFile" : "Brimlok_DecFile");
+    if (entryPoint == nullptr) return 4;
+    return Call(entryPoint, path);
+}
+
+int CreateArea(const wchar_t* dll) {
+    UniqueModule library(LoadLibraryW(dll));
+    if (!library) return 3;
+    FARPROC found = GetProcAddress(library.get(), "Brimlok_CreateSafeBox");
+    if (found == nullptr) return 4;
+    auto create = reinterpret_cast<decltype(&Brimlok_CreateSafeBox)>(reinterpret_cast<void (*)()>(found));
+    std::array<wchar_t, brimlok::kErrorTextCapacity> text{};
+    create(text.data(), brimlok::kErrorTextCapacity);
+    if (text[0] == L'\0') return 0;
+    std::fwprintf(stderr, L"%ls\n", text.data());
+    return 1;
+}
+
+int EncryptMany(const wchar_t* dll, const std::wstring& folder, const std::wstring& name, int count) {
+    UniqueModule library(LoadLibraryW(dll));
+    if (!library) return 103;
+    FileEntryPoint entryPoint = Find(library.get(), "Brimlok_EncFile");
+    if (entryPoint == nullptr) return 104;
+    int refused = 0;
+    for (int i = 0; i < count; ++i)
+        refused += Call(entryPoint, (folder + L"\\" + name + std::to_wstring(i) + L".txt").c_str());
+    return refused;
 }
 
 // Deterministic bytes, so a sample can be told apart from a shifted copy of itself.
@@ -78,6 +117,13 @@ int WriteSamples(const std::wstring& folder) {
     std::vector<std::uint8_t> tampered = reftest::TestFolder::ReadAll(folder + L"\\several.bin.enc");
     tampered[reflib::FileHeader::kSize + reflib::FileHeader::kDefaultChunkSize + 16 + 5] ^= 0x01;
     reftest::TestFolder::WriteAll(folder + L"\\tampered.bin.enc", tampered);
+    // Metadata under the test key, with a listed path outside ASCII.
+    reflib::AreaMetadata metadata = reflib::AreaMetadata::WithKey(reftest::TestAreaId(), reftest::TestKey());
+    metadata.AddToIndex(L"C:\\data\\report.docx");
+    metadata.AddToIndex(L"C:\\\u6570\u636e\\\u62a5\u544a.txt");
+    metadata.NextGeneration();
+    std::vector<std::uint8_t> bytes = metadata.Serialize();
+    reftest::TestFolder::WriteAll(folder + L"\\area.brimlok", {bytes.begin(), bytes.end()});
     return 0;
 }
 
@@ -97,6 +143,8 @@ int wmain(int argc, wchar_t** argv) {
     try {
         if ((command == L"encrypt" || command == L"decrypt") && argc == 4)
             return RunEntryPoint(command, argv[2], argv[3]);
+        if (command == L"create-area") return CreateArea(argv[2]);
+        if (command == L"encrypt-many" && argc == 6) return EncryptMany(argv[2], argv[3], argv[4], _wtoi(argv[5]));
         if (command == L"write-samples") return WriteSamples(argv[2]);
         if (command == L"write-golden") return WriteGolden(argv[2]);
     } catch (const std::exception& error) {

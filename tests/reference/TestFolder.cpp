@@ -11,8 +11,9 @@ TestFolder::TestFolder() {
     GetTempPathW(MAX_PATH, temp);
     static unsigned counter = 0;
     for (;;) {
+        // Wine reuses process ids: the start time keeps the name apart from an earlier process's.
         m_path = std::wstring(temp) + L"reftest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                 std::to_wstring(++counter);
+                 std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++counter);
         if (CreateDirectoryW(m_path.c_str(), nullptr)) return;
         if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create a test folder");
     }

@@ -13,8 +13,10 @@ TempDir::TempDir() {
     GetTempPathW(MAX_PATH + 1, base);
     static std::atomic<unsigned> counter{0};
     for (;;) {
+        // Wine reuses process ids: the start time keeps a name from an earlier process's (an area's
+        // record outside its folder would otherwise outlive the folder into another test).
         std::wstring candidate = std::wstring(base) + L"tessavo-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                 std::to_wstring(++counter);
+                                 std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++counter);
         if (CreateDirectoryW(candidate.c_str(), nullptr)) {
             m_path = candidate;
             return;

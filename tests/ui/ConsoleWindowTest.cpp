@@ -1,7 +1,9 @@
 // The console window: how it shows, sizes, closes, finds help and resources.
+#include "ConsoleLayout.h"
 #include "ConsoleProcess.h"
 #include "DialogUnits.h"
 #include "Keyboard.h"
+#include "Pixels.h"
 #include "Polling.h"
 #include "TestPaths.h"
 #include "Text.h"
@@ -10,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,37 +27,52 @@ ConsoleOptions WithWorkingLibrary() {
     return options;
 }
 
-RECT ClientRectOf(HWND control) {
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
 std::string Describe(const RECT& rect) {
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " + std::to_string(rect.right - rect.left) +
            "x" + std::to_string(rect.bottom - rect.top);
 }
 
-struct TemplateControl {
-    int id;
-    int x, y, width, height;
-};
-
-// The controls as the console's template places them, in dialog units.
-const TemplateControl kControls[] = {
-    {IDOK, 209, 179, 50, 14},       {IDCANCEL, 263, 179, 50, 14},     {IDC_PATH, 7, 54, 306, 14},
-    {IDC_DECRYPT, 229, 87, 50, 14}, {IDC_VISIT_LINK, 63, 20, 50, 14}, {IDC_DELETE_AREA, 126, 20, 50, 14},
-    {IDC_ENCRYPT, 155, 88, 50, 14}, {IDC_STATUS, 7, 165, 198, 28},
-};
-
 void ExpectControlsAtTemplatePositions(HWND window, const char* when) {
     DialogUnits units(testpaths::kConsoleExe, IDD_CONSOLE);
-    for (const TemplateControl& control : kControls) {
+    for (const TemplateControl& control : kConsoleControls) {
         RECT expected = units.ToPixels(control.x, control.y, control.width, control.height);
         RECT actual = ClientRectOf(GetDlgItem(window, control.id));
         EXPECT_EQ(Describe(actual), Describe(expected)) << "control " << control.id << " " << when;
     }
+}
+
+// The dark pixels inside the bevel of the caption's close button, as rows of
+// '#' and '.' cut to the glyph's bounding box.
+std::vector<std::string> CloseButtonGlyph(HWND window) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    const int border = GetSystemMetrics(SM_CXSIZEFRAME);
+    const int width = GetSystemMetrics(SM_CXSIZE);
+    const int height = GetSystemMetrics(SM_CYSIZE);
+    const int bevel = 3;
+    const int left = frame.right - border - width + bevel;
+    const int top = frame.top + GetSystemMetrics(SM_CYSIZEFRAME) + bevel;
+    const int innerWidth = width - 2 * bevel;
+    const int innerHeight = height - 2 * bevel;
+    HDC screen = GetDC(nullptr);
+    std::vector<DWORD> pixels = CapturePixels(screen, left, top, innerWidth, innerHeight);
+    ReleaseDC(nullptr, screen);
+    std::vector<std::string> rows;
+    for (int y = 0; y < innerHeight; ++y) {
+        std::string row;
+        for (int x = 0; x < innerWidth; ++x) {
+            DWORD pixel = pixels[y * innerWidth + x];
+            row += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 300 ? '#' : '.';
+        }
+        if (row.find('#') != std::string::npos) rows.push_back(row);
+    }
+    std::size_t first = std::string::npos, last = 0;
+    for (const std::string& row : rows) {
+        first = std::min(first, row.find('#'));
+        last = std::max(last, row.rfind('#'));
+    }
+    for (std::string& row : rows) row = row.substr(first, last - first + 1);
+    return rows;
 }
 
 }  // namespace
@@ -86,6 +105,31 @@ TEST(ConsoleWindow, ShowsCentredWithTitleIconsFocusOnOkAndTheStartUpOutcome) {
     EXPECT_EQ(bigIcon, console.IconHandle(ConsoleProcess::Icon::Drag));
 
     EXPECT_EQ(FocusedControl(window), GetDlgItem(window, IDOK));
+}
+
+// Wine draws the caption buttons with the Marlett font; where it cannot find
+// it, each shows a letter instead ("r" for the close button). The cross is the
+// same mirrored, a letter is not.
+TEST(ConsoleWindow, DrawsTheCloseButtonAsACrossNotALetter) {
+    ConsoleProcess console(WithWorkingLibrary());
+    ASSERT_TRUE(console.WaitUntilShown());
+    HWND window = console.Window();
+    SetForegroundWindow(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    std::vector<std::string> glyph;
+    ASSERT_TRUE(WaitUntil([&] { return (glyph = CloseButtonGlyph(window)).size() >= 4; })) << "no glyph drawn";
+    std::string shown;
+    std::size_t dark = 0, mirrored = 0;
+    for (const std::string& row : glyph) {
+        shown += row + "\n";
+        for (std::size_t x = 0; x < row.size(); ++x) {
+            if (row[x] != '#') continue;
+            ++dark;
+            mirrored += row[row.size() - 1 - x] == '#';
+        }
+    }
+    EXPECT_GE(mirrored * 10, dark * 9) << "the close button shows a letter, not a cross:\n" << shown;
+    EXPECT_GE(glyph.front().size(), 4u) << shown;
 }
 
 TEST(ConsoleWindow, ControlsStayAtTheirTemplatePositionsWhateverTheWindowSize) {

@@ -9,7 +9,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
+
+namespace {
+
+std::string ReadMeBytes(const wchar_t* folder) {
+    std::ifstream file(std::filesystem::path(folder) / L"README.txt", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
 
 TEST(ReleasePackage, HoldsTheConsoleTheLibraryTheCheckerAndAReadMe) {
     const wchar_t* folder = _wgetenv(L"PACKAGE_DIR");
@@ -37,4 +49,22 @@ TEST(ReleasePackage, StartsTheConsoleWithTheReferenceLibraryFromTheUnpackedFolde
     ASSERT_TRUE(console.WaitUntilShown());
     EXPECT_EQ(ToUtf8(console.ItemText(IDC_STATUS)), "创建加密区成功");
     EXPECT_TRUE(std::filesystem::is_directory(work.File(L"area")));
+}
+
+// Notepad on older Windows reads text without a byte-order mark as ANSI and
+// shows LF-only text as one line.
+TEST(ReleasePackage, ReadMeIsWindowsTextThatNamesEveryFile) {
+    const wchar_t* folder = _wgetenv(L"PACKAGE_DIR");
+    ASSERT_NE(folder, nullptr);
+    const std::string text = ReadMeBytes(folder);
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << "no UTF-8 byte-order mark";
+    std::size_t lines = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1), ++lines)
+        ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "a line without CR ends at byte " << at;
+    EXPECT_GT(lines, 10u);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = ToUtf8(entry.path().filename().wstring());
+        EXPECT_NE(text.find(name + " "), std::string::npos) << "the read-me does not name " << name;
+    }
 }

@@ -12,12 +12,6 @@ std::uint64_t PageSize() {
     return info.dwPageSize;
 }
 
-std::wstring HexCode(DWORD code) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(code));
-    return text;
-}
-
 std::wstring HexAddress(std::uint64_t address) {
     wchar_t text[24];
     std::swprintf(text, 24, L"0x%llX", static_cast<unsigned long long>(address));
@@ -50,14 +44,14 @@ CallAssessment::CallAssessment(const ProbeOutcome& outcome, std::wstring capacit
     : m_capacity(std::move(capacity)), m_returned(outcome.report.returned) {
     const ProbeReport& report = outcome.report;
     if (!report.childError.empty()) {
-        m_outcome = L"not called";
+        m_outcome = {CallEnd::NotCalled};
         m_breaches.push_back(L"the checker could not make the call: " + report.childError);
     } else if (report.loadError) {
-        m_outcome = L"not loaded";
+        m_outcome = {CallEnd::NotLoaded};
         m_breaches.push_back(L"the library did not load: error " + std::to_wstring(*report.loadError) + L" (" +
                              Win32Error::SystemMessage(*report.loadError) + L")");
     } else if (outcome.hungAfterMs) {
-        m_outcome = L"hung";
+        m_outcome = {CallEnd::Hung};
         m_breaches.push_back(L"hung: no return within " + std::to_wstring(*outcome.hungAfterMs / 1000) + L" s" +
                              During(report.phase));
     } else if (report.crash) {
@@ -69,24 +63,23 @@ CallAssessment::CallAssessment(const ProbeOutcome& outcome, std::wstring capacit
         m_breaches.push_back(L"wrote before the start of the buffer (a sentinel byte " +
                              std::to_wstring(*report.sentinelDamage) + L" bytes before it changed)");
     }
-    if (m_outcome.empty()) m_outcome = L"returned";
 }
 
 // The child stopped without a crash record: it died some other way, or the library ended it.
 void CallAssessment::AssessEnded(const ProbeOutcome& outcome) {
     DWORD code = outcome.exitCode.value_or(0);
     if (IsExceptionCode(code)) {
-        m_outcome = L"crashed " + HexCode(code);
+        m_outcome = {CallEnd::Crashed, code};
         m_breaches.push_back(L"crashed with exception " + HexCode(code) + During(outcome.report.phase));
     } else {
-        m_outcome = L"ended";
+        m_outcome = {CallEnd::Ended, code};
         m_breaches.push_back(L"ended the process (exit code " + std::to_wstring(code) + L")" +
                              During(outcome.report.phase));
     }
 }
 
 void CallAssessment::AssessCrash(const CrashRecord& crash, const ProbeReport& report) {
-    m_outcome = L"crashed " + HexCode(crash.code);
+    m_outcome = {CallEnd::Crashed, crash.code};
     std::wstring touched = crash.code == EXCEPTION_ACCESS_VIOLATION ? Touched(crash, report) : L"";
     if (!touched.empty()) {
         m_breaches.push_back(touched);

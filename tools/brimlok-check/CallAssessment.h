@@ -3,6 +3,7 @@
 // contract.
 #pragma once
 
+#include "CallOutcome.h"
 #include "ProbeRunner.h"
 
 #include <string>
@@ -15,7 +16,7 @@ public:
 
     // The call came back, so what it left in the buffer can be judged.
     bool Returned() const { return m_returned; }
-    const std::wstring& Outcome() const { return m_outcome; }
+    const CallOutcome& Outcome() const { return m_outcome; }
     const std::vector<std::wstring>& Breaches() const { return m_breaches; }
 
 private:
@@ -25,6 +26,6 @@ private:
 
     std::wstring m_capacity;
     bool m_returned = false;
-    std::wstring m_outcome;
+    CallOutcome m_outcome{CallEnd::Returned};
     std::vector<std::wstring> m_breaches;
 };

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::size_t kShownCharacters = 60;
-
 std::wstring Characters(const std::vector<std::uint8_t>& buffer) {
     std::wstring characters(buffer.size() / sizeof(wchar_t), L'\0');
     std::copy_n(buffer.data(), characters.size() * sizeof(wchar_t), reinterpret_cast<std::uint8_t*>(characters.data()));
@@ -31,9 +29,9 @@ ErrorTextAssessment::ErrorTextAssessment(const std::vector<std::uint8_t>& buffer
     }
 }
 
-std::wstring ErrorTextAssessment::Summary() const {
+std::wstring ErrorTextAssessment::Summary(std::size_t limit) const {
     if (m_terminated && m_text.empty()) return L"(empty: success)";
-    std::wstring shown = L"\"" + text::Printable(m_text, kShownCharacters) + L"\"";
+    std::wstring shown = L"\"" + text::Printable(m_text, limit) + L"\"";
     return m_terminated ? shown : shown + L" (no terminator)";
 }
 

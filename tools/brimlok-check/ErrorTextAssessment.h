@@ -23,7 +23,9 @@ public:
     std::optional<std::size_t> WrittenAfterTerminator() const { return m_afterTerminator; }
 
     // For the table: "(empty: success)" or the text, quoted and cut.
-    std::wstring Summary() const;
+    // Cut to `limit` characters with an ellipsis; --full passes no limit.
+    static constexpr std::size_t kShownCharacters = 60;
+    std::wstring Summary(std::size_t limit = kShownCharacters) const;
     std::vector<std::wstring> Breaches() const;
 
 private:

@@ -36,3 +36,10 @@ std::optional<Probe> ProbeNamed(std::wstring_view argument) {
     }
     return std::nullopt;
 }
+
+std::optional<Probe> ProbeFor(std::string_view entryPoint) {
+    for (const ProbeInfo& info : kProbes) {
+        if (!entryPoint.empty() && info.entryPoint == entryPoint) return info.probe;
+    }
+    return std::nullopt;
+}

@@ -30,3 +30,5 @@ struct ProbeInfo {
 
 const ProbeInfo& InfoOf(Probe probe);
 std::optional<Probe> ProbeNamed(std::wstring_view argument);
+// The first probe that calls this entry point; nothing for a name no probe calls.
+std::optional<Probe> ProbeFor(std::string_view entryPoint);

@@ -1,7 +1,9 @@
 // The child's side of a probe: loads the library, makes the one call the
-// parent named on guarded buffers, and writes what it saw to the report file.
+// parent named on guarded buffers (or the same call repeatedly, counting what
+// each one costs), and writes what it saw to the report file.
 #pragma once
 
+#include "GuardedBuffer.h"
 #include "Probe.h"
 #include "ReportWriter.h"
 #include "common/UniqueHandle.h"
@@ -13,6 +15,8 @@ struct ProbeRequest {
     std::wstring reportPath;
     std::wstring libraryPath;
     std::wstring filePath;  // the file EncFile and DecFile work on
+    unsigned repeat = 0;    // more than 0: the call repeated so often, with its costs measured
+    bool undo = false;      // a repeated file call is undone by its counterpart each time
 };
 
 class ProbeChild {
@@ -26,10 +30,10 @@ private:
     void RunProbe(const ReportWriter& report);
     void CheckExports(const ReportWriter& report, HMODULE library) const;
     void CallEntryPoint(const ReportWriter& report, FARPROC entryPoint) const;
-    void CallWithErrorText(const ReportWriter& report, FARPROC entryPoint) const;
-    void CallWithPath(const ReportWriter& report, FARPROC entryPoint) const;
     void CallVisitDirectory(const ReportWriter& report, FARPROC entryPoint) const;
-    void CallRootPathList(const ReportWriter& report, FARPROC entryPoint) const;
+    void CallRepeatedly(const ReportWriter& report, HMODULE library) const;
+    // The one call, on the buffer of its kind; how long it took, in microseconds.
+    double Invoke(Probe probe, FARPROC entryPoint, const GuardedBuffer* buffer) const;
 
     ProbeRequest m_request;
 };

@@ -1,6 +1,7 @@
 #include "ProbeReport.h"
 
 #include "Text.h"
+#include "common/Utf8.h"
 
 #include <charconv>
 
@@ -44,6 +45,23 @@ std::optional<BufferLayout> LayoutOf(std::string_view rest) {
     return BufferLayout{*start, *bytes};
 }
 
+std::optional<double> MicrosecondsOf(std::string_view text) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// "repeat <microseconds> <change of each counter, or ->"
+std::optional<RepeatSample> RepeatOf(std::string_view rest) {
+    RepeatSample sample;
+    auto microseconds = MicrosecondsOf(NextWord(rest));
+    if (!microseconds) return std::nullopt;
+    sample.microseconds = *microseconds;
+    for (auto& change : sample.change) change = NumberOf<std::int64_t>(NextWord(rest));
+    return sample;
+}
+
 void ParseStateLine(ProbeReport& report, std::string_view key, std::string_view rest) {
     if (key == "missing") {
         report.entryPointMissing = true;
@@ -58,8 +76,12 @@ void ParseStateLine(ProbeReport& report, std::string_view key, std::string_view 
         report.buffer = text::FromHex(rest).value_or(std::vector<std::uint8_t>());
     } else if (key == "visit-folder") {
         report.visitFolderPresent = rest == "present";
+    } else if (key == "duration") {
+        report.microseconds = MicrosecondsOf(rest);
+    } else if (key == "repeat") {
+        if (auto sample = RepeatOf(rest)) report.repeats.push_back(*sample);
     } else if (key == "error") {
-        report.childError = text::FromUtf8(rest);
+        report.childError = FromUtf8(rest).value_or(L"");
     }
 }
 

@@ -2,6 +2,8 @@
 // optional: a child that crashed or hung wrote only what came before.
 #pragma once
 
+#include "ResourceGrowth.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -39,6 +41,8 @@ struct ProbeReport {
     std::optional<std::size_t> sentinelDamage;
     std::vector<std::uint8_t> buffer;
     std::optional<bool> visitFolderPresent;
+    std::optional<double> microseconds;  // how long the call took
+    std::vector<RepeatSample> repeats;   // one per repeated call
     std::optional<CrashRecord> crash;
     std::wstring childError;  // the child could not set up its call
 };

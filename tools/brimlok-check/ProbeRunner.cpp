@@ -36,9 +36,20 @@ ProbeRunner::ProbeRunner(std::wstring libraryPath, std::filesystem::path workFol
       m_filePath(std::move(filePath)),
       m_timeoutMs(timeoutMs) {}
 
-ProbeOutcome ProbeRunner::Run(Probe probe) const {
+ProbeOutcome ProbeRunner::Run(Probe probe, const std::wstring& filePath) const {
+    return Start(probe, text::QuoteArgument(filePath.empty() ? m_filePath : filePath));
+}
+
+ProbeOutcome ProbeRunner::Repeat(Probe probe, unsigned repeat, bool undo) const {
+    return Start(probe, text::QuoteArgument(m_filePath) + L" " + std::to_wstring(repeat) + (undo ? L" undo" : L""));
+}
+
+// --probe <name> <report file> <library>, then the arguments given.
+ProbeOutcome ProbeRunner::Start(Probe probe, const std::wstring& arguments) const {
     std::filesystem::path reportPath = m_workFolder / (std::wstring(InfoOf(probe).argument) + L".report");
-    ChildProcess child(CommandLine(probe, reportPath));
+    std::wstring command = text::QuoteArgument(m_checkerPath) + L" --probe " + std::wstring(InfoOf(probe).argument);
+    command += L" " + text::QuoteArgument(reportPath.wstring()) + L" " + text::QuoteArgument(m_libraryPath);
+    ChildProcess child(command + L" " + arguments);
     ProbeOutcome outcome;
     outcome.exitCode = child.Wait(m_timeoutMs);
     if (!outcome.exitCode) {
@@ -48,11 +59,4 @@ ProbeOutcome ProbeRunner::Run(Probe probe) const {
     }
     outcome.report = ProbeReport::Parse(ReadAll(reportPath));
     return outcome;
-}
-
-std::wstring ProbeRunner::CommandLine(Probe probe, const std::filesystem::path& reportPath) const {
-    std::wstring command = text::QuoteArgument(m_checkerPath) + L" --probe " + std::wstring(InfoOf(probe).argument);
-    command += L" " + text::QuoteArgument(reportPath.wstring()) + L" " + text::QuoteArgument(m_libraryPath);
-    if (!m_filePath.empty()) command += L" " + text::QuoteArgument(m_filePath);
-    return command;
 }

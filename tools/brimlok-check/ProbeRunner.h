@@ -22,10 +22,13 @@ public:
     // timeoutMs: how long each child may run before it is ended as hung.
     ProbeRunner(std::wstring libraryPath, std::filesystem::path workFolder, std::wstring filePath, DWORD timeoutMs);
 
-    ProbeOutcome Run(Probe probe) const;
+    // On the runner's own file unless another is given.
+    ProbeOutcome Run(Probe probe, const std::wstring& filePath = {}) const;
+    // The call repeated so often in one child; `undo`: each file call undone by its counterpart.
+    ProbeOutcome Repeat(Probe probe, unsigned repeat, bool undo) const;
 
 private:
-    std::wstring CommandLine(Probe probe, const std::filesystem::path& reportPath) const;
+    ProbeOutcome Start(Probe probe, const std::wstring& arguments) const;
 
     std::wstring m_checkerPath;
     std::wstring m_libraryPath;

@@ -1,27 +1,45 @@
 #include "ReportTable.h"
 
+#include "EntryPoints.h"
 #include "Text.h"
+#include "common/Utf8.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 
 namespace {
 
-constexpr std::array<const wchar_t*, 5> kHeadings{L"Entry point", L"Found", L"Outcome", L"Verdict", L"Text"};
+constexpr std::size_t kColumns = 6;
+using Cells = std::array<std::wstring, kColumns>;
 
-std::wstring Verdict(const EntryPointResult& result) {
+// "1 entry point", "3 entry points".
+std::wstring Count(std::size_t count, const std::wstring& one, const std::wstring& many) {
+    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
+}
+
+std::wstring Milliseconds(const std::optional<double>& milliseconds) {
+    if (!milliseconds) return L"-";
+    wchar_t text[32];
+    std::swprintf(text, 32,
+                  *milliseconds < 1    ? L"%.3f ms"
+                  : *milliseconds < 10 ? L"%.1f ms"
+                                       : L"%.0f ms",
+                  *milliseconds);
+    return text;
+}
+
+std::wstring RowVerdict(const EntryPointResult& result) {
     if (result.Broken()) return L"BROKEN";
+    if (result.Leaks()) return L"LEAKS";
     if (result.skipped) return L"skipped";
     return result.refused ? L"ok (refusal)" : L"ok";
 }
 
-std::array<std::wstring, 5> Cells(const EntryPointResult& result) {
-    return {text::FromUtf8(result.name), result.found ? L"yes" : L"NO", result.outcome, Verdict(result), result.text};
-}
-
 // The last column is not padded: a long text only makes its own line longer.
-std::wstring Line(const std::array<std::wstring, 5>& cells, const std::array<std::size_t, 5>& widths) {
+template <std::size_t N>
+std::wstring Line(const std::array<std::wstring, N>& cells, const std::array<std::size_t, N>& widths) {
     std::wstring line;
     for (std::size_t column = 0; column + 1 < cells.size(); ++column) {
         line += cells[column];
@@ -30,55 +48,153 @@ std::wstring Line(const std::array<std::wstring, 5>& cells, const std::array<std
     return line + cells.back() + L"\n";
 }
 
-}  // namespace
-
-ReportTable::ReportTable(std::wstring libraryPath, std::vector<EntryPointResult> results)
-    : m_libraryPath(std::move(libraryPath)), m_results(std::move(results)) {}
-
-std::wstring ReportTable::Render() const {
-    return L"brimlok-check: " + m_libraryPath + L"\n\n" + Rows() + Notes() + Summary();
-}
-
-std::wstring ReportTable::Rows() const {
-    std::array<std::wstring, 5> headings;
-    std::array<std::size_t, 5> widths{};
-    for (std::size_t column = 0; column < headings.size(); ++column) {
-        headings[column] = kHeadings[column];
-        widths[column] = headings[column].size();
+template <std::size_t N>
+std::wstring Table(const std::array<std::wstring, N>& headings, const std::vector<std::array<std::wstring, N>>& rows) {
+    std::array<std::size_t, N> widths{};
+    for (std::size_t column = 0; column < N; ++column) widths[column] = headings[column].size();
+    for (const auto& row : rows) {
+        for (std::size_t column = 0; column < N; ++column)
+            widths[column] = std::max(widths[column], row[column].size());
     }
-    std::vector<std::array<std::wstring, 5>> rows;
-    for (const EntryPointResult& result : m_results) {
-        rows.push_back(Cells(result));
-        for (std::size_t column = 0; column < widths.size(); ++column) {
-            widths[column] = std::max(widths[column], rows.back()[column].size());
-        }
-    }
-    std::array<std::wstring, 5> rules;
-    for (std::size_t column = 0; column < rules.size(); ++column) rules[column].assign(widths[column], L'-');
+    std::array<std::wstring, N> rules;
+    for (std::size_t column = 0; column < N; ++column) rules[column].assign(widths[column], L'-');
     std::wstring table = Line(headings, widths) + Line(rules, widths);
     for (const auto& row : rows) table += Line(row, widths);
     return table;
 }
 
-std::wstring ReportTable::Notes() const {
-    std::wstring problems;
-    std::wstring remarks;
-    for (const EntryPointResult& result : m_results) {
-        std::wstring name = text::FromUtf8(result.name);
-        for (const std::wstring& breach : result.breaches) problems += L"  " + name + L": " + breach + L"\n";
-        if (!result.remark.empty()) remarks += L"  " + name + L": " + result.remark + L"\n";
+std::wstring Status(const Check& check) {
+    if (check.Failed()) return L"FAILED ";
+    return check.Skipped() ? L"skipped" : L"ok     ";
+}
+
+}  // namespace
+
+ReportTable::ReportTable(const RunReport& report) : m_report(report) {}
+
+std::wstring ReportTable::Render() const {
+    if (m_report.verdict == Verdict::NotALibrary) {
+        return L"brimlok-check: " + m_report.libraryPath + L": " + m_report.problem + L".\n";
     }
-    std::wstring notes;
-    if (!problems.empty()) notes += L"\nProblems:\n" + problems;
-    if (!remarks.empty()) notes += L"\nNotes:\n" + remarks;
-    return notes;
+    std::wstring header = L"brimlok-check: " + m_report.libraryPath + L"\n\n";
+    if (m_report.verdict == Verdict::NotLoaded) {
+        return header + L"The library does not load: " + m_report.problem + L"\n" + LeftBehind() +
+               L"\nResult: the library does not load.\n";
+    }
+    return header + Rows() + Problems() + Behaviour() + Repeated() + Notes() + LeftBehind() + Summary();
+}
+
+std::wstring ReportTable::Rows() const {
+    std::vector<Cells> rows;
+    for (const EntryPointResult& result : m_report.entryPoints) {
+        rows.push_back({FromUtf8(result.name).value_or(L""), result.found ? L"yes" : L"NO", OutcomeText(result.outcome),
+                        RowVerdict(result), Milliseconds(result.medianMs),
+                        m_report.request.full ? result.fullText : result.text});
+    }
+    return Table<kColumns>({L"Entry point", L"Found", L"Outcome", L"Verdict", L"Time", L"Text"}, rows);
+}
+
+std::wstring ReportTable::Problems() const {
+    std::wstring problems;
+    for (const EntryPointResult& result : m_report.entryPoints) {
+        std::wstring name = FromUtf8(result.name).value_or(L"");
+        for (const Check& check : result.checks) {
+            for (const std::wstring& finding : check.findings) {
+                std::wstring kind = check.section == Section::Leak ? L"leak: " : L"";
+                problems += L"  " + name + L": " + kind + finding + L"\n";
+            }
+        }
+    }
+    return problems.empty() ? L"" : L"\nProblems:\n" + problems;
+}
+
+std::wstring ReportTable::Behaviour() const {
+    if (m_report.request.contractOnly) return L"\nBehaviour: not checked (--contract-only).\n";
+    if (m_report.behaviour.empty()) return {};
+    std::wstring section = L"\nBehaviour (Brimlok_EncFile and Brimlok_DecFile on files of the checker's own):\n";
+    for (const Check& check : m_report.behaviour) {
+        section += L"  " + Status(check) + L"  " + check.title;
+        section += check.Skipped() ? L" (" + check.skipped + L")\n" : L"\n";
+        for (const std::wstring& finding : check.findings) section += L"             " + finding + L"\n";
+    }
+    return section;
+}
+
+std::wstring ReportTable::Repeated() const {
+    using Row = std::array<std::wstring, 5>;
+    std::vector<Row> rows;
+    constexpr std::array<Counter, kCounterCount> kCounters{Counter::Handles, Counter::PrivateBytes, Counter::GdiObjects,
+                                                           Counter::UserObjects};
+    bool unmeasured = false;
+    for (const EntryPointResult& result : m_report.entryPoints) {
+        if (!result.growth) continue;
+        Row row{FromUtf8(result.name).value_or(L"")};
+        for (std::size_t index = 0; index < kCounters.size(); ++index) {
+            const CounterGrowth& growth = result.growth->Of(kCounters[index]);
+            unmeasured = unmeasured || !growth.measured;
+            std::wstring cell = growth.measured ? ResourceGrowth::Amount(kCounters[index], growth.perCall) : L"-";
+            row[index + 1] = cell + (growth.steady ? L" (grows)" : L"");
+        }
+        rows.push_back(row);
+    }
+    if (rows.empty()) return {};
+    std::wstring section = L"\nRepeated calls (" + Count(m_report.request.repeat, L"call", L"calls") +
+                           L" each in one child; growth per call after the first):\n";
+    section += Table<5>({L"Entry point", L"Handles", L"Private bytes", L"GDI objects", L"USER objects"}, rows);
+    if (unmeasured) section += L"  -: this system cannot count it (Wine has no GetGuiResources)\n";
+    return section;
+}
+
+std::wstring ReportTable::Notes() const {
+    std::wstring remarks;
+    for (const EntryPointResult& result : m_report.entryPoints) {
+        if (!result.remark.empty())
+            remarks += L"  " + FromUtf8(result.name).value_or(L"") + L": " + result.remark + L"\n";
+    }
+    return remarks.empty() ? L"" : L"\nNotes:\n" + remarks;
+}
+
+std::wstring ReportTable::LeftBehind() const {
+    std::wstring section = L"\nLeft on this machine:\n";
+    if (m_report.leftBehind.empty()) section += L"  nothing the library made\n";
+    for (const Leftover& leftover : m_report.leftBehind) {
+        section += L"  " + leftover.path + L" (" + leftover.madeBy +
+                   (leftover.existedBefore ? L"; it was there before the run)\n" : L")\n");
+    }
+    section += L"The checker's own temporary folder " + m_report.temporaryFolder +
+               (m_report.temporaryRemoved ? L" is removed.\n" : L" could NOT be removed.\n");
+    return section;
 }
 
 std::wstring ReportTable::Summary() const {
-    auto broken = std::count_if(m_results.begin(), m_results.end(), [](const auto& result) { return result.Broken(); });
+    const auto& results = m_report.entryPoints;
+    std::size_t checked = std::count_if(results.begin(), results.end(),
+                                        [&](const auto& result) { return m_report.request.Selected(result.name); });
+    std::size_t broken = std::count_if(results.begin(), results.end(), [](const auto& r) { return r.Broken(); });
+    std::size_t leaking = std::count_if(results.begin(), results.end(), [](const auto& r) { return r.Leaks(); });
+    const auto& behaviour = m_report.behaviour;
+    std::size_t misbehaving =
+        std::count_if(behaviour.begin(), behaviour.end(), [](const auto& check) { return check.Failed(); });
+    std::size_t made =
+        std::count_if(behaviour.begin(), behaviour.end(), [](const auto& check) { return !check.Skipped(); });
+    std::wstring checkedText = checked == kEntryPoints.size() ? L"" : L" checked";
+    std::vector<std::wstring> parts;
     if (broken > 0) {
-        return L"\nResult: " + std::to_wstring(broken) + L" of " + std::to_wstring(m_results.size()) +
-               L" entry points break the contract.\n";
+        parts.push_back(std::to_wstring(broken) + L" of " + Count(checked, L"entry point", L"entry points") +
+                        checkedText + (broken == 1 ? L" breaks" : L" break") + L" the contract");
     }
-    return L"\nResult: every entry point checked keeps the contract.\n";
+    if (misbehaving > 0) {
+        parts.push_back(std::to_wstring(misbehaving) + L" of " + Count(made, L"behaviour check", L"behaviour checks") +
+                        (misbehaving == 1 ? L" fails" : L" fail"));
+    }
+    if (leaking > 0) parts.push_back(Count(leaking, L"entry point leaks", L"entry points leak"));
+    if (parts.empty()) {
+        return checked == kEntryPoints.size()
+                   ? L"\nResult: every check passed: the library keeps the contract.\n"
+                   : L"\nResult: every check of the " + Count(checked, L"entry point", L"entry points") +
+                         L" checked passed.\n";
+    }
+    std::wstring summary;
+    for (const std::wstring& part : parts) summary += (summary.empty() ? L"" : L"; ") + part;
+    return L"\nResult: " + summary + L".\n";
 }

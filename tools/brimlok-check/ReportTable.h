@@ -1,23 +1,26 @@
-// The checker's verdict as people read it: one row per entry point, then one
-// line per problem, then the summary.
+// The checker's verdict as people read it: one row per entry point, the
+// problems, the behaviour section, the costs of repeated calls, what the run
+// left on the machine, and the summary.
 #pragma once
 
-#include "EntryPointResult.h"
+#include "RunReport.h"
 
 #include <string>
-#include <vector>
 
 class ReportTable {
 public:
-    ReportTable(std::wstring libraryPath, std::vector<EntryPointResult> results);
+    explicit ReportTable(const RunReport& report);
 
     std::wstring Render() const;
 
 private:
     std::wstring Rows() const;
+    std::wstring Problems() const;
+    std::wstring Behaviour() const;
+    std::wstring Repeated() const;
     std::wstring Notes() const;
+    std::wstring LeftBehind() const;
     std::wstring Summary() const;
 
-    std::wstring m_libraryPath;
-    std::vector<EntryPointResult> m_results;
+    const RunReport& m_report;
 };

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::size_t kShownCharacters = 60;
-
 // As the console reads it, but refusing what the code page cannot decode.
 bool ValidIn(UINT codePage, const std::string& text) {
     if (text.empty()) return true;
@@ -34,8 +32,10 @@ RootPathListAssessment::RootPathListAssessment(const std::vector<std::uint8_t>& 
     m_valid = ValidIn(codePage, m_text);
 }
 
-std::wstring RootPathListAssessment::Summary() const {
-    std::wstring shown = L"\"" + text::Printable(Decoded(m_codePage, m_text), kShownCharacters) + L"\"";
+std::wstring RootPathListAssessment::Text() const { return Decoded(m_codePage, m_text); }
+
+std::wstring RootPathListAssessment::Summary(std::size_t limit) const {
+    std::wstring shown = L"\"" + text::Printable(Decoded(m_codePage, m_text), limit) + L"\"";
     shown += L" (" + std::to_wstring(m_text.size()) + (m_text.size() == 1 ? L" byte" : L" bytes");
     return shown + (m_terminated ? L")" : L", no terminator)");
 }

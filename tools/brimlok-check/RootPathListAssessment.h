@@ -14,8 +14,12 @@ public:
 
     bool Terminated() const { return m_terminated; }
     bool Valid() const { return m_valid; }
+    // The list as the code page reads it.
+    std::wstring Text() const;
     // For the table: the list as the code page reads it, quoted and cut, and its length.
-    std::wstring Summary() const;
+    // Cut to `limit` characters with an ellipsis; --full passes no limit.
+    static constexpr std::size_t kShownCharacters = 60;
+    std::wstring Summary(std::size_t limit = kShownCharacters) const;
     std::vector<std::wstring> Breaches() const;
 
 private:

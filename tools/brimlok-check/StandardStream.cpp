@@ -1,6 +1,7 @@
 #include "StandardStream.h"
 
 #include "Text.h"
+#include "common/Utf8.h"
 
 #include <string>
 
@@ -18,7 +19,11 @@ StandardStream::~StandardStream() {
 
 void StandardStream::Write(std::wstring_view text) const {
     if (m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE) return;
-    std::string utf8 = text::ToUtf8(text);
+    WriteBytes(ToUtf8(text));
+}
+
+void StandardStream::WriteBytes(std::string_view utf8) const {
+    if (m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(m_handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }

@@ -15,6 +15,8 @@ public:
     StandardStream& operator=(const StandardStream&) = delete;
 
     void Write(std::wstring_view text) const;
+    // Already UTF-8: a report written to standard output.
+    void WriteBytes(std::string_view utf8) const;
 
 private:
     HANDLE m_handle;

@@ -19,7 +19,10 @@ TempFolder::TempFolder() {
     }
 }
 
-TempFolder::~TempFolder() {
+TempFolder::~TempFolder() { Remove(); }
+
+bool TempFolder::Remove() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+    return !std::filesystem::exists(m_path, ignored);
 }

@@ -11,6 +11,8 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& Path() const { return m_path; }
+    // Removes it now; whether it is gone.
+    bool Remove();
 
 private:
     std::filesystem::path m_path;

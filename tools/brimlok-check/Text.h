@@ -1,5 +1,5 @@
-// Text conversions the checker needs between the library's buffers, the report
-// files its children write, and the UTF-8 it prints.
+// Text forms the checker needs for the library's buffers, its children's
+// command lines and report files, and its table (UTF-8 is common/Utf8.h).
 #pragma once
 
 #include <cstddef>
@@ -10,9 +10,6 @@
 #include <vector>
 
 namespace text {
-
-std::string ToUtf8(std::wstring_view wide);
-std::wstring FromUtf8(std::string_view utf8);
 
 std::string Hex(const std::vector<std::uint8_t>& bytes);
 // Nothing when the text is not an even run of hex digits.

@@ -1,11 +1,12 @@
 #include "Win32Error.h"
 
 #include "Text.h"
+#include "common/Utf8.h"
 
 Win32Error::Win32Error(const std::wstring& what) : Win32Error(what, GetLastError()) {}
 
 Win32Error::Win32Error(const std::wstring& what, DWORD code)
-    : std::runtime_error(text::ToUtf8(what)),
+    : std::runtime_error(ToUtf8(what)),
       m_code(code),
       m_message(what + L" failed: error " + std::to_wstring(code) + L" (" + SystemMessage(code) + L")") {}
 

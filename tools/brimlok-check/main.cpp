@@ -1,4 +1,4 @@
-// brimlok-check [--destructive] [--timeout <seconds>] <path to Brimlok.dll>:
+// brimlok-check [options] <path to Brimlok.dll>:
 // calls each entry point of a library on guarded buffers, each in a child
 // process, and says whether it keeps the contract the console relies on.
 #include "Checker.h"
@@ -20,10 +20,10 @@ int Dispatch(const Request& request, const StandardStream& output, const Standar
             using Parsed = std::decay_t<decltype(parsed)>;
             if constexpr (std::is_same_v<Parsed, UsageError>) {
                 errors.Write(L"brimlok-check: " + parsed.message + L"\n" + CommandLine::kUsage);
-                return Checker::kUsageError;
+                return RunReport::kUsageError;
             } else if constexpr (std::is_same_v<Parsed, HelpRequest>) {
-                output.Write(CommandLine::kUsage);
-                return Checker::kKept;
+                output.Write(CommandLine::Help());
+                return RunReport::kKept;
             } else if constexpr (std::is_same_v<Parsed, ProbeRequest>) {
                 return ProbeChild(parsed).Run();
             } else {
@@ -42,6 +42,6 @@ int wmain(int argc, wchar_t** argv) {
         return Dispatch(CommandLine(std::vector<std::wstring>(argv + 1, argv + argc)).Parse(), output, errors);
     } catch (const Win32Error& error) {
         errors.Write(L"brimlok-check: the check could not run: " + error.Message() + L"\n");
-        return Checker::kUsageError;
+        return RunReport::kUsageError;
     }
 }

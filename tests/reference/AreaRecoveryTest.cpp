@@ -1,0 +1,175 @@
+// An area whose metadata is damaged, rolled back or missing: nothing is lost,
+// no new key is made over the old area, and every file still decrypts.
+#include "AreaFixture.h"
+#include "FileHeader.h"
+
+#include <windows.h>
+
+namespace {
+
+using reftest::AreaFixture;
+using reftest::TestFolder;
+
+std::vector<std::uint8_t> Text(const char* text) { return std::vector<std::uint8_t>(text, text + strlen(text)); }
+
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+class AreaRecovery : public AreaFixture {
+protected:
+    std::wstring first() const { return FilePath(L"first.txt"); }
+    std::wstring second() const { return FilePath(L"second.txt"); }
+    std::wstring third() const {
+        std::wstring path = FilePath(L"third.txt");
+        TestFolder::WriteAll(path, Text("third file"));
+        return path;
+    }
+
+    void EncryptBoth() const {
+        TestFolder::WriteAll(first(), Text("first file"));
+        TestFolder::WriteAll(second(), Text("second file"));
+        ASSERT_EQ(Encrypt(first()), L"");
+        ASSERT_EQ(Encrypt(second()), L"");
+    }
+
+    void ExpectBothDecrypt() const {
+        EXPECT_EQ(Decrypt(first()), L"");
+        EXPECT_EQ(Decrypt(second()), L"");
+        EXPECT_EQ(TestFolder::ReadAll(first()), Text("first file"));
+        EXPECT_EQ(TestFolder::ReadAll(second()), Text("second file"));
+    }
+};
+
+TEST_F(AreaRecovery, AnOlderCopyOfTheMetadataIsRefusedAndNeverLetsTheAreaGo) {
+    ASSERT_EQ(CreateArea(), L"");
+    TestFolder::WriteAll(first(), Text("first file"));
+    ASSERT_EQ(Encrypt(first()), L"");
+    std::vector<std::uint8_t> older = TestFolder::ReadAll(metadataPath());
+    TestFolder::WriteAll(second(), Text("second file"));
+    ASSERT_EQ(Encrypt(second()), L"");
+    TestFolder::WriteAll(metadataPath(), older);  // lists only the first file
+
+    for (const std::wstring& text : {CreateArea(), DeleteArea(), Encrypt(third())}) {
+        EXPECT_TRUE(Contains(text, L"不是最新的")) << testing::PrintToString(text);
+        EXPECT_TRUE(Contains(text, L"\n" + metadataPath() + L"\n")) << testing::PrintToString(text);
+    }
+    ExpectBothDecrypt();
+    EXPECT_TRUE(Contains(DeleteArea(), L"不是最新的"));
+    EXPECT_EQ(TestFolder::ReadAll(metadataPath()), older) << "the refused metadata was overwritten";
+}
+
+TEST_F(AreaRecovery, ADamagedIndexStillLetsEveryFileBeDecrypted) {
+    ASSERT_EQ(CreateArea(), L"");
+    EncryptBoth();
+    std::vector<std::uint8_t> bytes = TestFolder::ReadAll(metadataPath());
+    bytes[bytes.size() - 32 - 20] ^= 0x04;  // one bit of the encrypted index, before the MAC
+    TestFolder::WriteAll(metadataPath(), bytes);
+
+    std::wstring refused = Encrypt(third());
+    EXPECT_TRUE(Contains(refused, L"已损坏")) << testing::PrintToString(refused);
+    EXPECT_TRUE(Contains(refused, L"仍可逐个解密")) << testing::PrintToString(refused);
+    ExpectBothDecrypt();
+    EXPECT_TRUE(Contains(DeleteArea(), L"已损坏"));
+    EXPECT_EQ(TestFolder::ReadAll(metadataPath()), bytes);
+}
+
+TEST_F(AreaRecovery, AMissingMetadataFileIsNeverReplacedByANewKey) {
+    ASSERT_EQ(CreateArea(), L"");
+    EncryptBoth();
+    ASSERT_TRUE(DeleteFileW(metadataPath().c_str()));
+
+    std::wstring refused = CreateArea();
+    EXPECT_TRUE(Contains(refused, L"不会创建新的密钥")) << testing::PrintToString(refused);
+    EXPECT_TRUE(Contains(refused, L"area.key")) << "the text says what it found";
+    EXPECT_FALSE(TestFolder::Exists(metadataPath())) << "a new area was made over the old one";
+    EXPECT_TRUE(Contains(Encrypt(third()), L"不会创建新的密钥"));
+    ExpectBothDecrypt();
+
+    // Without the key copy too, the generation recorded for the folder still tells.
+    ASSERT_TRUE(DeleteFileW((areaFolder() + L"\\area.key").c_str()));
+    refused = CreateArea();
+    EXPECT_TRUE(Contains(refused, L"不会创建新的密钥")) << testing::PrintToString(refused);
+    EXPECT_TRUE(Contains(refused, L"HKEY_CURRENT_USER")) << testing::PrintToString(refused);
+    EXPECT_FALSE(TestFolder::Exists(metadataPath()));
+}
+
+TEST_F(AreaRecovery, ADeletedAreaLeavesNoTraceAndANewOneCanBeMade) {
+    ASSERT_EQ(CreateArea(), L"");
+    ASSERT_EQ(DeleteArea(), L"");
+    EXPECT_EQ(CreateArea(), L"") << "a deleted area is no trace of one";
+}
+
+TEST_F(AreaRecovery, AnUnlistedFileOfTheAreaMetAgainIsListedAgain) {
+    ASSERT_EQ(CreateArea(), L"");
+    TestFolder::WriteAll(first(), Text("first file"));
+    ASSERT_EQ(Encrypt(first()), L"");
+    std::wstring copy = FilePath(L"copy.txt");
+    ASSERT_TRUE(CopyFileW(first().c_str(), copy.c_str(), TRUE));  // encrypted, but never listed
+
+    EXPECT_TRUE(Contains(Encrypt(copy), L"已经加密"));
+    EXPECT_TRUE(Contains(DeleteArea(), L"仍有 2 个文件"));
+    ASSERT_EQ(Decrypt(first()), L"");
+    std::wstring refused = DeleteArea();
+    EXPECT_TRUE(Contains(refused, L"仍有 1 个文件")) << testing::PrintToString(refused);
+    EXPECT_TRUE(Contains(refused, copy)) << testing::PrintToString(refused);
+}
+
+class FileRequests : public AreaFixture {};
+
+TEST_F(FileRequests, AFileEncryptedTwiceGetsAFreshSaltAndOtherCiphertext) {
+    ASSERT_EQ(CreateArea(), L"");
+    std::wstring file = FilePath(L"same.txt");
+    TestFolder::WriteAll(file, std::vector<std::uint8_t>(100000, 'a'));
+    ASSERT_EQ(Encrypt(file), L"");
+    std::vector<std::uint8_t> once = TestFolder::ReadAll(file);
+    ASSERT_EQ(Decrypt(file), L"");
+    ASSERT_EQ(Encrypt(file), L"");
+    std::vector<std::uint8_t> twice = TestFolder::ReadAll(file);
+    ASSERT_EQ(once.size(), twice.size());
+    auto salt = [](const std::vector<std::uint8_t>& bytes) {
+        return std::vector<std::uint8_t>(bytes.begin() + 32, bytes.begin() + 64);
+    };
+    EXPECT_NE(salt(once), salt(twice));
+    std::size_t header = reflib::FileHeader::kSize;
+    std::size_t same = 0;
+    for (std::size_t i = header; i < once.size(); ++i) same += once[i] == twice[i];
+    EXPECT_LT(same, (once.size() - header) / 64) << "the ciphertext repeats: same keys and nonces";
+}
+
+TEST_F(FileRequests, APathInOnePairOfQuotesIsTakenWithoutThem) {
+    ASSERT_EQ(CreateArea(), L"");
+    std::wstring file = FilePath(L"quoted.txt");
+    TestFolder::WriteAll(file, Text("quoted"));
+    ASSERT_EQ(Encrypt(L"\"" + file + L"\""), L"");
+    ASSERT_EQ(Decrypt(L"\"" + file + L"\""), L"");
+    EXPECT_EQ(TestFolder::ReadAll(file), Text("quoted"));
+}
+
+TEST_F(FileRequests, ADeviceNameIsCalledADevice) {
+    ASSERT_EQ(CreateArea(), L"");
+    for (const wchar_t* device : {L"CON", L"NUL", L"COM1"}) {
+        std::wstring text = Encrypt(device);
+        EXPECT_TRUE(Contains(text, L"是设备名")) << testing::PrintToString(text);
+        EXPECT_TRUE(Contains(text, device)) << testing::PrintToString(text);
+    }
+}
+
+TEST_F(FileRequests, AFileHeldOpenByAnotherProgramIsSaidToBeAndLeftAsItWas) {
+    ASSERT_EQ(CreateArea(), L"");
+    std::wstring file = FilePath(L"held.txt");
+    TestFolder::WriteAll(file, Text("held open"));
+    // Opened as an editor does: reading, sharing reads, not deletion.
+    for (DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_READ | GENERIC_WRITE}}) {
+        HANDLE holder =
+            CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        std::wstring text = Encrypt(file);
+        CloseHandle(holder);
+        EXPECT_TRUE(Contains(text, L"正被另一个程序打开")) << testing::PrintToString(text);
+        EXPECT_TRUE(Contains(text, L"\n" + file + L"\n")) << "the path on a line of its own";
+        EXPECT_EQ(TestFolder::ReadAll(file), Text("held open"));
+        EXPECT_EQ(m_folder.Names(), (std::vector<std::wstring>{L"area", L"held.txt"})) << "a temporary file stayed";
+    }
+    EXPECT_EQ(Encrypt(file), L"") << "once closed, it encrypts";
+}
+
+}  // namespace

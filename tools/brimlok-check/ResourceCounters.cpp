@@ -1,0 +1,82 @@
+#include "ResourceCounters.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The system's handle list (class 64, SystemExtendedHandleInformation): one
+// entry per handle of every process.
+struct HandleEntry {
+    void* object;
+    ULONG_PTR processId;
+    ULONG_PTR handle;
+    ULONG access;
+    USHORT backTrace;
+    USHORT typeIndex;
+    ULONG attributes;
+    ULONG reserved;
+};
+constexpr ULONG kExtendedHandleInformation = 64;
+constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+using QuerySystemInformation = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
+
+// Wine's GetProcessHandleCount succeeds and says 0; its handle list is right.
+std::optional<std::int64_t> HandlesFromSystemList() {
+    FARPROC found = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation");
+    if (found == nullptr) return std::nullopt;
+    auto query = reinterpret_cast<QuerySystemInformation>(reinterpret_cast<void (*)()>(found));
+    std::vector<unsigned char> storage(256 * 1024);
+    for (;;) {
+        ULONG needed = 0;
+        LONG status = query(kExtendedHandleInformation, storage.data(), static_cast<ULONG>(storage.size()), &needed);
+        if (status == kInfoLengthMismatch && storage.size() < (64u << 20)) {
+            storage.resize(storage.size() * 2);
+            continue;
+        }
+        if (status != 0) return std::nullopt;
+        break;
+    }
+    ULONG_PTR count = 0;
+    std::memcpy(&count, storage.data(), sizeof count);
+    const auto* entries = reinterpret_cast<const HandleEntry*>(storage.data() + 2 * sizeof(ULONG_PTR));
+    std::int64_t ours = 0;
+    for (ULONG_PTR index = 0; index < count; ++index) ours += entries[index].processId == GetCurrentProcessId();
+    return ours;
+}
+
+std::optional<std::int64_t> Handles() {
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
+    return HandlesFromSystemList();
+}
+
+// Wine leaves PrivateUsage at 0 and counts the private commit as PagefileUsage,
+// which is the same figure on Windows.
+std::optional<std::int64_t> PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                              sizeof counters)) {
+        return std::nullopt;
+    }
+    SIZE_T bytes = counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+    if (bytes == 0) return std::nullopt;
+    return static_cast<std::int64_t>(bytes);
+}
+
+std::optional<std::int64_t> GuiObjects(DWORD which) {
+    SetLastError(ERROR_SUCCESS);
+    DWORD count = GetGuiResources(GetCurrentProcess(), which);
+    if (count == 0 && GetLastError() != ERROR_SUCCESS) return std::nullopt;
+    return count;
+}
+
+}  // namespace
+
+CounterValues ReadCounters() {
+    return {Handles(), PrivateBytes(), GuiObjects(GR_GDIOBJECTS), GuiObjects(GR_USEROBJECTS)};
+}
