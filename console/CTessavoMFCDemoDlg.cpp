@@ -23,7 +23,20 @@ constexpr wchar_t kVisitDirectory[] = L"C:\\TessavoWorkDir_Visit";
 // Up to this many wide characters, the root path list is converted without the heap.
 constexpr std::size_t kFixedConversionCapacity = 128;
 
-using ErrorText = std::array<wchar_t, brimlok::kErrorTextCapacity>;
+// The library's buffers, each placed against an inaccessible page: sizes and capacities as the library is told.
+GuardPagedBuffer ErrorTextBuffer() { return GuardPagedBuffer(brimlok::kErrorTextCapacity * sizeof(wchar_t)); }
+
+CalleeBuffer ErrorTextArgument(const GuardPagedBuffer& buffer) {
+    return {buffer, L"错误文本缓冲区", std::to_wstring(brimlok::kErrorTextCapacity) + L" 个字符"};
+}
+
+CalleeBuffer PathArgument(const GuardPagedBuffer& buffer) {
+    return {buffer, L"路径缓冲区", std::to_wstring(brimlok::kPathCapacity) + L" 个字符"};
+}
+
+CalleeBuffer RootPathListArgument(const GuardPagedBuffer& buffer) {
+    return {buffer, L"根路径列表缓冲区", std::to_wstring(brimlok::kRootPathListCapacity) + L" 字节"};
+}
 
 // A library text measured within its buffer: an unterminated text is cut at the capacity.
 std::wstring MeasuredText(const wchar_t* text, std::size_t capacity) {
@@ -99,17 +112,23 @@ BOOL CTessavoMFCDemoDlg::StartLibrary() {
         AfxMessageBox(L"加载Brimlok.dll失败，请选择编译环境Debug非debug_lib", MB_OK);
         return FALSE;
     }
-    ErrorText errorText{};
+    GuardPagedBuffer errorText(ErrorTextBuffer());
+    auto* text = errorText.As<wchar_t>();
     if (auto createArea = BRIMLOK_ENTRY_POINT(Brimlok_CreateSafeBox)) {
-        createArea(errorText.data(), brimlok::kErrorTextCapacity);
-        ReportOutcome(errorText.data(), L"创建加密区成功");
+        errorText.Clear();
+        if (m_libraryGuard.Run("Brimlok_CreateSafeBox", {ErrorTextArgument(errorText)},
+                               [&] { createArea(text, brimlok::kErrorTextCapacity); })) {
+            ReportOutcome(text, L"创建加密区成功");
+        }
     }
     // Cleared again: a junction call that succeeds without writing must not
     // show the area creation's failure text as its own.
-    errorText.fill(L'\0');
+    errorText.Clear();
     if (auto createJunction = BRIMLOK_ENTRY_POINT(Brimlok_CreateJunction)) {
-        createJunction(errorText.data(), brimlok::kErrorTextCapacity);
-        ReportOutcome(errorText.data(), L"加密区链接成功");
+        if (m_libraryGuard.Run("Brimlok_CreateJunction", {ErrorTextArgument(errorText)},
+                               [&] { createJunction(text, brimlok::kErrorTextCapacity); })) {
+            ReportOutcome(text, L"加密区链接成功");
+        }
     }
     return TRUE;
 }
@@ -170,35 +189,48 @@ void CTessavoMFCDemoDlg::OnDropFiles(HDROP dropInfo) {
 }
 
 void CTessavoMFCDemoDlg::OnBnClickedEncrypt() {
-    PathText path{};
+    GuardPagedBuffer path(brimlok::kPathCapacity * sizeof(wchar_t));
     if (!ReadPathField(path)) return;
-    if (auto encrypt = BRIMLOK_ENTRY_POINT(Brimlok_EncFile)) RunFileCommand(encrypt, path, L"加密成功");
+    if (auto encrypt = BRIMLOK_ENTRY_POINT(Brimlok_EncFile)) {
+        RunFileCommand("Brimlok_EncFile", encrypt, path, L"加密成功");
+    }
 }
 
 void CTessavoMFCDemoDlg::OnBnClickedDecrypt() {
-    PathText path{};
+    GuardPagedBuffer path(brimlok::kPathCapacity * sizeof(wchar_t));
     if (!ReadPathField(path)) return;
-    if (auto decrypt = BRIMLOK_ENTRY_POINT(Brimlok_DecFile)) RunFileCommand(decrypt, path, L"解密成功");
+    if (auto decrypt = BRIMLOK_ENTRY_POINT(Brimlok_DecFile)) {
+        RunFileCommand("Brimlok_DecFile", decrypt, path, L"解密成功");
+    }
 }
 
-bool CTessavoMFCDemoDlg::ReadPathField(PathText& path) {
+bool CTessavoMFCDemoDlg::ReadPathField(GuardPagedBuffer& path) {
     // A path cut to 259 characters could name another existing file: refuse it whole.
     if (GetWindowTextLengthW(GetDlgItem(m_hWnd, IDC_PATH)) >= brimlok::kPathCapacity) {
         AfxMessageBox(L"路径超过259个字符，未交给Brimlok.dll处理。", MB_OK);
         return false;
     }
-    GetDlgItemText(IDC_PATH, path.data(), brimlok::kPathCapacity);
+    path.Clear();
+    GetDlgItemText(IDC_PATH, path.As<wchar_t>(), brimlok::kPathCapacity);
     return true;
 }
 
-void CTessavoMFCDemoDlg::RunFileCommand(FileCommand command, const PathText& path, const wchar_t* successText) {
-    ErrorText errorText{};
-    command(path.data(), errorText.data(), brimlok::kErrorTextCapacity);
-    ReportOutcome(errorText.data(), successText);
+void CTessavoMFCDemoDlg::RunFileCommand(const char* entryPoint, FileCommand command, const GuardPagedBuffer& path,
+                                        const wchar_t* successText) {
+    GuardPagedBuffer errorText(ErrorTextBuffer());
+    errorText.Clear();
+    auto* text = errorText.As<wchar_t>();
+    if (m_libraryGuard.Run(entryPoint, {PathArgument(path), ErrorTextArgument(errorText)},
+                           [&] { command(path.As<const wchar_t>(), text, brimlok::kErrorTextCapacity); })) {
+        ReportOutcome(text, successText);
+    }
 }
 
 void CTessavoMFCDemoDlg::OnBnClickedVisitLink() {
-    if (auto createVisitDirectory = BRIMLOK_ENTRY_POINT(Brimlok_CreateVisitJunctionDirectory)) createVisitDirectory();
+    if (auto createVisitDirectory = BRIMLOK_ENTRY_POINT(Brimlok_CreateVisitJunctionDirectory)) {
+        // After a fault as after a return: the report is the shell's.
+        m_libraryGuard.Run("Brimlok_CreateVisitJunctionDirectory", {}, [&] { createVisitDirectory(); });
+    }
     // Opened whatever the library did: what the shell shows then is the library's outcome.
     ShellExecuteW(nullptr, L"open", kVisitDirectory, nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -206,9 +238,14 @@ void CTessavoMFCDemoDlg::OnBnClickedVisitLink() {
 void CTessavoMFCDemoDlg::OnBnClickedDeleteArea() {
     auto deleteArea = BRIMLOK_ENTRY_POINT(Brimlok_DeleteSafebox);
     if (deleteArea == nullptr) return;
-    ErrorText errorText{};
-    deleteArea(errorText.data(), brimlok::kErrorTextCapacity);
-    std::wstring failure = MeasuredText(errorText.data(), errorText.size());
+    GuardPagedBuffer errorText(ErrorTextBuffer());
+    errorText.Clear();
+    auto* text = errorText.As<wchar_t>();
+    if (!m_libraryGuard.Run("Brimlok_DeleteSafebox", {ErrorTextArgument(errorText)},
+                            [&] { deleteArea(text, brimlok::kErrorTextCapacity); })) {
+        return;
+    }
+    std::wstring failure = MeasuredText(text, brimlok::kErrorTextCapacity);
     if (!failure.empty()) {
         ShowPlainBox(failure.c_str());
     } else {
@@ -219,11 +256,17 @@ void CTessavoMFCDemoDlg::OnBnClickedDeleteArea() {
 void CTessavoMFCDemoDlg::OnBnClickedOk() {
     auto getRootPathList = BRIMLOK_ENTRY_POINT(Brimlok_GetRootPathList);
     if (getRootPathList == nullptr) return;
-    // One byte more than the library is given, always zero: the text is
-    // terminated within the buffer even when the library wrote no terminator.
-    std::array<char, brimlok::kRootPathListCapacity + 1> list{};
-    getRootPathList(list.data(), brimlok::kRootPathListCapacity);
-    int bytes = static_cast<int>(strnlen(list.data(), brimlok::kRootPathListCapacity)) + 1;
+    GuardPagedBuffer buffer(brimlok::kRootPathListCapacity);
+    buffer.Clear();
+    auto* bytesWritten = buffer.As<char>();
+    if (!m_libraryGuard.Run("Brimlok_GetRootPathList", {RootPathListArgument(buffer)},
+                            [&] { getRootPathList(bytesWritten, brimlok::kRootPathListCapacity); })) {
+        return;
+    }
+    // Terminated here, whatever the library wrote: the text up to its first
+    // zero, or the whole buffer when it wrote no terminator.
+    std::string list(bytesWritten, strnlen(bytesWritten, brimlok::kRootPathListCapacity));
+    int bytes = static_cast<int>(list.size()) + 1;
 
     wchar_t fixed[kFixedConversionCapacity];
     std::unique_ptr<wchar_t[]> heap;
@@ -232,13 +275,13 @@ void CTessavoMFCDemoDlg::OnBnClickedOk() {
         heap = std::make_unique<wchar_t[]>(bytes);
         wide = heap.get();
     }
-    if (MultiByteToWideChar(CP_ACP, 0, list.data(), bytes, wide, bytes) == 0) {
+    if (MultiByteToWideChar(CP_ACP, 0, list.c_str(), bytes, wide, bytes) == 0) {
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) AfxThrowLastError();
-        int needed = MultiByteToWideChar(CP_ACP, 0, list.data(), bytes, nullptr, 0);
+        int needed = MultiByteToWideChar(CP_ACP, 0, list.c_str(), bytes, nullptr, 0);
         if (needed == 0) AfxThrowLastError();
         heap = std::make_unique<wchar_t[]>(needed);
         wide = heap.get();
-        if (MultiByteToWideChar(CP_ACP, 0, list.data(), bytes, wide, needed) == 0) AfxThrowLastError();
+        if (MultiByteToWideChar(CP_ACP, 0, list.c_str(), bytes, wide, needed) == 0) AfxThrowLastError();
     }
     ShowPlainBox(wide);
 }

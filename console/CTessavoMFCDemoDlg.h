@@ -2,11 +2,11 @@
 // encrypted-area library by hand and shows its outcome at once.
 #pragma once
 
+#include "LibraryCallGuard.h"
+#include "common/GuardPagedBuffer.h"
 #include "framework/CDialogEx.h"
 #include "library/Brimlok.h"
 #include "res/resource.h"
-
-#include <array>
 
 class CTessavoMFCDemoDlg : public CDialogEx {
 public:
@@ -46,11 +46,13 @@ private:
     Function FindEntryPoint(const char* name);
 
     using FileCommand = decltype(&Brimlok_EncFile);
-    using PathText = std::array<wchar_t, brimlok::kPathCapacity>;
     // The path field's text; false, after telling the user, when it does not fit the library's buffer.
-    bool ReadPathField(PathText& path);
-    void RunFileCommand(FileCommand command, const PathText& path, const wchar_t* successText);
+    bool ReadPathField(GuardPagedBuffer& path);
+    void RunFileCommand(const char* entryPoint, FileCommand command, const GuardPagedBuffer& path,
+                        const wchar_t* successText);
     // Empty error text: the success text goes to the status line; else the framework box shows it.
     void ReportOutcome(const wchar_t* errorText, const wchar_t* successText);
     void ShowPlainBox(const wchar_t* text);
+
+    LibraryCallGuard m_libraryGuard;
 };

@@ -23,6 +23,12 @@ constexpr ActionSyntax kAnyBufferActions[] = {
     {"empty", Action::Empty, Argument::None, BufferKind::None},
     {"crash", Action::Crash, Argument::None, BufferKind::None},
     {"hang", Action::Hang, Argument::None, BufferKind::None},
+    {"crash-read", Action::CrashRead, Argument::None, BufferKind::None},
+    {"crash-write", Action::CrashWrite, Argument::None, BufferKind::None},
+    {"overflow-stack", Action::OverflowStack, Argument::None, BufferKind::None},
+    {"throw", Action::Throw, Argument::None, BufferKind::None},
+    {"breakpoint", Action::Breakpoint, Argument::None, BufferKind::None},
+    {"divide-by-zero", Action::DivideByZero, Argument::None, BufferKind::None},
     {"leak", Action::Leak, Argument::Text, BufferKind::None},
 };
 

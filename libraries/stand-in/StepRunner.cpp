@@ -1,5 +1,6 @@
 #include "StepRunner.h"
 
+#include "Faults.h"
 #include "Files.h"
 #include "Leaks.h"
 #include "Strings.h"
@@ -74,6 +75,7 @@ void CopyFileInto(const std::wstring& path, char* list, std::size_t units) {
 void RunBufferless(const Step& step) {
     if (step.action == Action::Crash) Crash();
     if (step.action == Action::Hang) Hang();
+    if (IsFault(step.action)) RaiseFault(step.action);
     if (step.action == Action::Leak) Leak(step.text);
 }
 

@@ -1,0 +1,16 @@
+// Names for what went wrong in a call: the exception by its code, the code
+// address by module and offset.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// In Chinese, like the rest of the console: "访问冲突" for 0xC0000005.
+std::wstring ExceptionName(DWORD code);
+// "0xC0000005": eight hexadecimal digits.
+std::wstring HexCode(DWORD code);
+// "0x0000000000000010": as wide as a pointer.
+std::wstring HexAddress(ULONG_PTR address);
+// "Brimlok.dll+0x1A2B"; the bare address when no module holds it.
+std::wstring CodeLocation(const void* address);
