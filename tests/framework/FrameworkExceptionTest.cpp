@@ -82,7 +82,7 @@ namespace {
 struct Termination {
     const char* name;
     int button;
-    std::wstring detail;  // what the box says after its lead sentence
+    std::string detail;  // what the box says after its lead sentence, UTF-8
 };
 
 void PrintTo(const Termination& value, std::ostream* out) { *out << value.name; }
@@ -98,7 +98,7 @@ TEST_P(FrameworkTermination, ShowsWhatIsKnownInTheErrorBoxThenEnds) {
     probe.Press(termination.button);
     auto box = probe.WaitForMessageBox();
     ASSERT_TRUE(box);
-    EXPECT_EQ(ToUtf8(box->Text()), ToUtf8(L"程序遇到无法处理的错误，即将退出。\n\n" + termination.detail));
+    EXPECT_EQ(ToUtf8(box->Text()), "程序遇到无法处理的错误，即将退出。\n\n" + termination.detail);
     EXPECT_EQ(ToUtf8(box->Caption()), "framework-probe");
     EXPECT_EQ(box->Owner(), probe.Window());
     EXPECT_EQ(box->Icon(), BoxIcon::Stop) << ToString(box->Icon());
@@ -113,8 +113,8 @@ TEST_P(FrameworkTermination, ShowsWhatIsKnownInTheErrorBoxThenEnds) {
 INSTANTIATE_TEST_SUITE_P(
     EveryCause, FrameworkTermination,
     testing::Values(Termination{"OutOfRange", IDC_TERMINATE_OUT_OF_RANGE,
-                                L"vector::_M_range_check: __n (which is 1) >= this->size() (which is 0)"},
+                                "vector::_M_range_check: __n (which is 1) >= this->size() (which is 0)"},
                     Termination{"Win32Error", IDC_TERMINATE_WIN32_ERROR, SystemMessage(ERROR_ACCESS_DENIED)},
-                    Termination{"NoException", IDC_TERMINATE_NO_EXCEPTION, L"没有正在处理的异常。"},
-                    Termination{"EscapesTheHandler", IDC_ESCAPE_HANDLER, L"未知类型的异常。"}),
+                    Termination{"NoException", IDC_TERMINATE_NO_EXCEPTION, "没有正在处理的异常。"},
+                    Termination{"EscapesTheHandler", IDC_ESCAPE_HANDLER, "未知类型的异常。"}),
     [](const testing::TestParamInfo<Termination>& p) { return std::string(p.param.name); });
