@@ -2,14 +2,22 @@
 
 #include <windows.h>
 
-std::string ToUtf8(std::wstring_view wide) {
+namespace {
+
+std::string ToCodePage(UINT codePage, std::wstring_view wide) {
     if (wide.empty()) return {};
     int length = static_cast<int>(wide.size());
-    int needed = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(), needed, nullptr, nullptr);
-    return utf8;
+    int needed = WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string converted(static_cast<std::size_t>(needed), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), length, converted.data(), needed, nullptr, nullptr);
+    return converted;
 }
+
+}  // namespace
+
+std::string ToUtf8(std::wstring_view wide) { return ToCodePage(CP_UTF8, wide); }
+
+std::string ToAnsi(std::wstring_view wide) { return ToCodePage(CP_ACP, wide); }
 
 std::optional<std::wstring> FromUtf8(std::string_view utf8) {
     if (utf8.empty()) return std::wstring();

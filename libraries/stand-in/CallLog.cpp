@@ -1,7 +1,7 @@
 #include "CallLog.h"
 
 #include "Files.h"
-#include "Strings.h"
+#include "common/Utf8.h"
 
 CallLog::CallLog(std::wstring path) : m_path(std::move(path)) {}
 
@@ -13,7 +13,7 @@ std::string CallLog::Line(const CallRecord& record) {
     line += record.zeroed ? (*record.zeroed ? "1" : "0") : "-";
     if (record.path) {
         line += '\t';
-        line += WideToUtf8(*record.path);
+        line += ToUtf8(*record.path);
     }
     line += '\n';
     return line;

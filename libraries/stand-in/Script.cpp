@@ -2,7 +2,7 @@
 
 #include "Files.h"
 #include "Leaks.h"
-#include "Strings.h"
+#include "common/Utf8.h"
 
 #include <charconv>
 #include <cstdint>
@@ -84,7 +84,7 @@ Script Script::Load(const std::wstring& path) {
     if (bytes) return Parse(*bytes);
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Script();
     Script script;
-    script.Break(0, "cannot read the file, error " + std::to_string(error), WideToUtf8(path));
+    script.Break(0, "cannot read the file, error " + std::to_string(error), ToUtf8(path));
     return script;
 }
 
@@ -121,7 +121,7 @@ void Script::ParseLine(std::string_view line, std::size_t number) {
         if (!count) return Break(number, "the count is not a number", line);
         step.count = *count;
     } else if (syntax->argument == Argument::Text) {
-        std::optional<std::wstring> text = Utf8ToWide(rest);
+        std::optional<std::wstring> text = FromUtf8(rest);
         if (!text) return Break(number, "the argument is not UTF-8", line);
         if (text->empty()) return Break(number, "the argument is empty", line);
         if (syntax->action == Action::Leak && !IsLeakKind(*text)) {
@@ -134,9 +134,9 @@ void Script::ParseLine(std::string_view line, std::size_t number) {
 
 void Script::Break(std::size_t number, std::string_view reason, std::string_view line) {
     std::string where = "BrimlokStandIn script line " + std::to_string(number) + ": ";
-    std::wstring text = Utf8ToWide(where + std::string(reason) + ": ").value_or(L"");
+    std::wstring text = FromUtf8(where + std::string(reason) + ": ").value_or(L"");
     // The offending line may itself be the bad UTF-8.
-    text += Utf8ToWide(line).value_or(L"(not UTF-8)");
+    text += FromUtf8(line).value_or(L"(not UTF-8)");
     m_broken = Step{Action::Broken, std::move(text), 0};
 }
 

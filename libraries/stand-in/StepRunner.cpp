@@ -3,7 +3,7 @@
 #include "Faults.h"
 #include "Files.h"
 #include "Leaks.h"
-#include "Strings.h"
+#include "common/Utf8.h"
 
 #include <windows.h>
 
@@ -64,7 +64,7 @@ void CopyFileInto(const std::wstring& path, char* list, std::size_t units) {
     std::optional<std::string> bytes = ReadFileBytes(path, units, error);
     if (!bytes) {
         std::wstring why = L"BrimlokStandIn: cannot read " + path + L", error " + std::to_wstring(error);
-        WriteTerminated<char>(list, units, WideToAnsi(why));
+        WriteTerminated<char>(list, units, ToAnsi(why));
         return;
     }
     std::copy(bytes->begin(), bytes->end(), list);
@@ -119,7 +119,7 @@ void RunOnRootPathList(const Step& step, char* list, std::int32_t capacity) {
             CopyFileInto(step.text, list, units);
             break;
         case Action::Broken:
-            WriteTerminated<char>(list, units, WideToAnsi(step.text));
+            WriteTerminated<char>(list, units, ToAnsi(step.text));
             break;
         case Action::Overrun:
             WritePattern(list, units + step.count);
