@@ -15,6 +15,7 @@ import unittest
 import zipfile
 
 MACHINES = {"i386": 0x014C, "amd64": 0x8664}
+IMAGE_SCN_MEM_DISCARDABLE = 0x02000000
 ENTRY_POINTS = {
     "Brimlok_CreateSafeBox", "Brimlok_CreateJunction", "Brimlok_EncFile", "Brimlok_DecFile",
     "Brimlok_CreateVisitJunctionDirectory", "Brimlok_DeleteSafebox", "Brimlok_GetRootPathList",
@@ -44,9 +45,15 @@ class PeFile:
         self.directories = [struct.unpack_from("<II", self.data, directories + 8 * i) for i in range(16)]
         table = optional + optional_size
         self.sections = [struct.unpack_from("<IIII", self.data, table + 40 * i + 8) for i in range(sections)]
-        # Debug sections have long names, which the image keeps as "/offset" into the symbols' string table.
         self.section_names = [self.data[table + 40 * i:table + 40 * i + 8].rstrip(b"\0").decode("ascii", "replace")
                               for i in range(sections)]
+        self.section_flags = [struct.unpack_from("<I", self.data, table + 40 * i + 36)[0] for i in range(sections)]
+
+    def debug_sections(self):
+        """Debug sections have long names, kept as "/offset" into the symbols' string table, and may be
+        discarded; a 32-bit image's .eh_frame has a long name too, but it is needed at run time."""
+        return [name for name, flags in zip(self.section_names, self.section_flags)
+                if name.startswith("/") and flags & IMAGE_SCN_MEM_DISCARDABLE]
 
     def offset(self, rva):
         for virtual_size, address, raw_size, raw in self.sections:
@@ -122,8 +129,10 @@ class BuiltFiles(unittest.TestCase):
                     pe = PeFile(name, archive.read(name))
                     self.assertEqual(pe.machine, MACHINES[self.machine])
                     self.assertEqual(pe.symbols, 0, "symbol table left in")
-                    self.assertEqual([s for s in pe.section_names if s.startswith("/")], [], "debug sections left in")
-        self.assertGreater(self.load("TessavoMFCDemo.exe").symbols, 0, "the build's own console lost its symbols")
+                    self.assertEqual(pe.debug_sections(), [], "debug sections left in")
+        built = self.load("TessavoMFCDemo.exe")
+        self.assertGreater(built.symbols, 0, "the build's own console lost its symbols")
+        self.assertNotEqual(built.debug_sections(), [], "the build's own console lost its debug sections")
 
 
 if __name__ == "__main__":
