@@ -1,6 +1,7 @@
 #include "FaultText.h"
 
-#include <cstdio>
+#include "NumberText.h"
+
 #include <cwchar>
 
 namespace {
@@ -46,18 +47,9 @@ std::wstring ExceptionName(DWORD code) {
     return L"未知异常";
 }
 
-std::wstring HexCode(DWORD code) {
-    wchar_t text[16];
-    std::swprintf(text, std::size(text), L"0x%08lX", static_cast<unsigned long>(code));
-    return text;
-}
+std::wstring HexCode(DWORD code) { return L"0x" + HexText(code, 8); }
 
-std::wstring HexAddress(ULONG_PTR address) {
-    wchar_t text[24];
-    std::swprintf(text, std::size(text), L"0x%0*llX", static_cast<int>(2 * sizeof(ULONG_PTR)),
-                  static_cast<unsigned long long>(address));
-    return text;
-}
+std::wstring HexAddress(ULONG_PTR address) { return L"0x" + HexText(address, 2 * sizeof(ULONG_PTR)); }
 
 std::wstring CodeLocation(const void* address) {
     HMODULE module = nullptr;
@@ -69,9 +61,7 @@ std::wstring CodeLocation(const void* address) {
     GetModuleFileNameW(module, path, MAX_PATH);
     const wchar_t* name = std::wcsrchr(path, L'\\');
     name = name != nullptr ? name + 1 : path;
-    wchar_t offset[24];
-    std::swprintf(
-        offset, std::size(offset), L"+0x%llX",
-        static_cast<unsigned long long>(static_cast<const char*>(address) - reinterpret_cast<const char*>(module)));
-    return name + std::wstring(offset);
+    auto offset =
+        static_cast<unsigned long long>(static_cast<const char*>(address) - reinterpret_cast<const char*>(module));
+    return name + (L"+0x" + HexText(offset));
 }

@@ -1,5 +1,6 @@
 #include "CTessavoMFCDemoDlg.h"
 
+#include "common/NumberText.h"
 #include "common/UniqueHandle.h"
 #include "framework/CPaintDC.h"
 #include "framework/CWin32Exception.h"
@@ -27,15 +28,15 @@ constexpr std::size_t kFixedConversionCapacity = 128;
 GuardPagedBuffer ErrorTextBuffer() { return GuardPagedBuffer(brimlok::kErrorTextCapacity * sizeof(wchar_t)); }
 
 CalleeBuffer ErrorTextArgument(const GuardPagedBuffer& buffer) {
-    return {buffer, L"错误文本缓冲区", std::to_wstring(brimlok::kErrorTextCapacity) + L" 个字符"};
+    return {buffer, L"错误文本缓冲区", DecimalText(brimlok::kErrorTextCapacity) + L" 个字符"};
 }
 
 CalleeBuffer PathArgument(const GuardPagedBuffer& buffer) {
-    return {buffer, L"路径缓冲区", std::to_wstring(brimlok::kPathCapacity) + L" 个字符"};
+    return {buffer, L"路径缓冲区", DecimalText(brimlok::kPathCapacity) + L" 个字符"};
 }
 
 CalleeBuffer RootPathListArgument(const GuardPagedBuffer& buffer) {
-    return {buffer, L"根路径列表缓冲区", std::to_wstring(brimlok::kRootPathListCapacity) + L" 字节"};
+    return {buffer, L"根路径列表缓冲区", DecimalText(brimlok::kRootPathListCapacity) + L" 字节"};
 }
 
 // A library text measured within its buffer: an unterminated text is cut at the capacity.

@@ -1,6 +1,7 @@
 #include "CWin32Exception.h"
 
 #include "CWinApp.h"
+#include "common/NumberText.h"
 #include "common/Utf8.h"
 
 #include <optional>
@@ -17,7 +18,7 @@ std::wstring SystemMessage(DWORD error) {
     if (length != 0) message.assign(text, length);
     LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
-    if (message.empty()) message = L"错误 " + std::to_wstring(error);
+    if (message.empty()) message = L"错误 " + DecimalText(error);
     return message;
 }
 

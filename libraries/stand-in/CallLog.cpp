@@ -1,6 +1,6 @@
 #include "CallLog.h"
 
-#include "Files.h"
+#include "common/Files.h"
 #include "common/Utf8.h"
 
 CallLog::CallLog(std::wstring path) : m_path(std::move(path)) {}

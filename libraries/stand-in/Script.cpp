@@ -1,7 +1,7 @@
 #include "Script.h"
 
-#include "Files.h"
 #include "Leaks.h"
+#include "common/Files.h"
 #include "common/Utf8.h"
 
 #include <charconv>

@@ -1,8 +1,8 @@
 #include "StepRunner.h"
 
 #include "Faults.h"
-#include "Files.h"
 #include "Leaks.h"
+#include "common/Files.h"
 #include "common/Utf8.h"
 
 #include <windows.h>

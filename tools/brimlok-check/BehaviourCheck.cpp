@@ -4,11 +4,10 @@
 #include "ErrorTextAssessment.h"
 #include "Text.h"
 #include "Win32Error.h"
+#include "common/Files.h"
 #include "common/Utf8.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -29,15 +28,8 @@ std::string Plaintext() {
     return text;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) throw Win32Error(L"writing " + path.wstring(), ERROR_WRITE_FAULT);
+void WriteWhole(const std::wstring& path, const std::string& bytes) {
+    if (!WriteWholeFile(path, bytes)) throw Win32Error(L"writing " + path, ERROR_WRITE_FAULT);
 }
 
 // The start, two inner windows and the end of the plaintext.
@@ -53,14 +45,14 @@ Check Made(const char* id, const wchar_t* title) { return Check{id, title, Secti
 
 }  // namespace
 
-BehaviourCheck::BehaviourCheck(const ProbeRunner& runner, std::filesystem::path folder,
+BehaviourCheck::BehaviourCheck(const ProbeRunner& runner, std::wstring folder,
                                std::function<bool(std::string_view)> usable)
     : m_runner(runner), m_folder(std::move(folder)), m_usable(std::move(usable)), m_plaintext(Plaintext()) {}
 
 std::vector<Check> BehaviourCheck::Run() {
     std::vector<Check> checks;
     checks.push_back(DecryptPlain());
-    std::filesystem::path file = m_folder / L"behaviour.txt";
+    std::wstring file = m_folder + L"\\behaviour.txt";
     bool encrypted = false;
     checks.push_back(EncryptChanges(file, encrypted));
     checks.push_back(EncryptAgain(file, encrypted));
@@ -69,11 +61,11 @@ std::vector<Check> BehaviourCheck::Run() {
     return checks;
 }
 
-BehaviourCheck::Call BehaviourCheck::Make(Probe probe, const std::filesystem::path& file) {
+BehaviourCheck::Call BehaviourCheck::Make(Probe probe, const std::wstring& file) {
     Call call;
-    call.before = ReadFile(file);
-    ProbeOutcome outcome = m_runner.Run(probe, file.wstring());
-    call.after = ReadFile(file);
+    call.before = ReadWholeFile(file);
+    ProbeOutcome outcome = m_runner.Run(probe, file);
+    call.after = ReadWholeFile(file);
     CallAssessment assessment(outcome, L"");
     call.returned = assessment.Returned() && assessment.Breaches().empty();
     if (!call.returned) {
@@ -99,8 +91,8 @@ Check BehaviourCheck::DecryptPlain() {
     Check check = Made("decrypt-plain-refused", L"decrypting a file that was never encrypted is refused");
     check.skipped = Missing({"Brimlok_DecFile"});
     if (check.Skipped()) return check;
-    std::filesystem::path file = m_folder / L"never-encrypted.txt";
-    WriteFile(file, m_plaintext);
+    std::wstring file = m_folder + L"\\never-encrypted.txt";
+    WriteWhole(file, m_plaintext);
     Call call = Make(Probe::DecFile, file);
     if (!call.returned) {
         check.findings.push_back(L"Brimlok_DecFile did not return normally (" + call.outcome + L")");
@@ -111,12 +103,12 @@ Check BehaviourCheck::DecryptPlain() {
     return check;
 }
 
-Check BehaviourCheck::EncryptChanges(const std::filesystem::path& file, bool& encrypted) {
+Check BehaviourCheck::EncryptChanges(const std::wstring& file, bool& encrypted) {
     Check check = Made("encrypt-changes-file",
                        L"encrypting changes the file and leaves none of several 4 KiB windows of the plaintext in it");
     check.skipped = Missing({"Brimlok_EncFile"});
     if (check.Skipped()) return check;
-    WriteFile(file, m_plaintext);
+    WriteWhole(file, m_plaintext);
     Call call = Make(Probe::EncFile, file);
     if (!call.returned) {
         check.findings.push_back(L"Brimlok_EncFile did not return normally (" + call.outcome + L")");
@@ -139,7 +131,7 @@ Check BehaviourCheck::EncryptChanges(const std::filesystem::path& file, bool& en
     return check;
 }
 
-Check BehaviourCheck::EncryptAgain(const std::filesystem::path& file, bool encrypted) {
+Check BehaviourCheck::EncryptAgain(const std::wstring& file, bool encrypted) {
     Check check = Made("encrypt-again-refused", L"encrypting an encrypted file again is refused with a text");
     check.skipped = Missing({"Brimlok_EncFile"});
     if (!check.Skipped() && !encrypted) check.skipped = L"needs a file the library encrypted";
@@ -154,7 +146,7 @@ Check BehaviourCheck::EncryptAgain(const std::filesystem::path& file, bool encry
     return check;
 }
 
-Check BehaviourCheck::DecryptRestores(const std::filesystem::path& file, bool encrypted) {
+Check BehaviourCheck::DecryptRestores(const std::wstring& file, bool encrypted) {
     Check check = Made("decrypt-restores", L"decrypting restores the original bytes exactly");
     check.skipped = Missing({"Brimlok_EncFile", "Brimlok_DecFile"});
     if (!check.Skipped() && !encrypted) check.skipped = L"needs a file the library encrypted";

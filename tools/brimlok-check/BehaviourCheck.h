@@ -8,7 +8,6 @@
 #include "Check.h"
 #include "ProbeRunner.h"
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,8 +16,7 @@
 class BehaviourCheck {
 public:
     // `usable` says whether an entry point is selected and exported.
-    BehaviourCheck(const ProbeRunner& runner, std::filesystem::path folder,
-                   std::function<bool(std::string_view)> usable);
+    BehaviourCheck(const ProbeRunner& runner, std::wstring folder, std::function<bool(std::string_view)> usable);
 
     std::vector<Check> Run();
 
@@ -31,16 +29,16 @@ private:
         std::string after;
     };
 
-    Call Make(Probe probe, const std::filesystem::path& file);
+    Call Make(Probe probe, const std::wstring& file);
     Check DecryptPlain();
-    Check EncryptChanges(const std::filesystem::path& file, bool& encrypted);
-    Check EncryptAgain(const std::filesystem::path& file, bool encrypted);
-    Check DecryptRestores(const std::filesystem::path& file, bool encrypted);
+    Check EncryptChanges(const std::wstring& file, bool& encrypted);
+    Check EncryptAgain(const std::wstring& file, bool encrypted);
+    Check DecryptRestores(const std::wstring& file, bool encrypted);
     Check FailuresKeepTheFile() const;
     std::wstring Missing(std::initializer_list<std::string_view> entryPoints) const;
 
     const ProbeRunner& m_runner;
-    std::filesystem::path m_folder;
+    std::wstring m_folder;
     std::function<bool(std::string_view)> m_usable;
     std::string m_plaintext;
     // Each refusal the library reported, and whether the file stayed byte-identical.

@@ -11,11 +11,11 @@
 #include "TempFolder.h"
 #include "Text.h"
 #include "Win32Error.h"
+#include "common/Files.h"
 #include "common/Utf8.h"
 #include "library/Brimlok.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -41,16 +41,15 @@ bool FolderExists(const std::wstring& path) {
 }
 
 // The file EncFile and DecFile work on: ours, in our own folder, removed with it.
-std::wstring WriteSample(const std::filesystem::path& folder) {
-    std::filesystem::path sample = folder / L"sample.txt";
-    if (sample.wstring().size() >= static_cast<std::size_t>(brimlok::kPathCapacity)) {
-        throw Win32Error(L"a sample path of at most 259 characters under " + folder.wstring(),
-                         ERROR_FILENAME_EXCED_RANGE);
+std::wstring WriteSample(const std::wstring& folder) {
+    std::wstring sample = folder + L"\\sample.txt";
+    if (sample.size() >= static_cast<std::size_t>(brimlok::kPathCapacity)) {
+        throw Win32Error(L"a sample path of at most 259 characters under " + folder, ERROR_FILENAME_EXCED_RANGE);
     }
-    std::ofstream file(sample, std::ios::binary);
-    for (int line = 0; line < 100; ++line) file << "brimlok-check sample line " << line << "\r\n";
-    if (!file) throw Win32Error(L"writing " + sample.wstring(), ERROR_WRITE_FAULT);
-    return sample.wstring();
+    std::string lines;
+    for (int line = 0; line < 100; ++line) lines += "brimlok-check sample line " + std::to_string(line) + "\r\n";
+    if (!WriteWholeFile(sample, lines)) throw Win32Error(L"writing " + sample, ERROR_WRITE_FAULT);
+    return sample;
 }
 
 Check& CallCheck(EntryPointResult& result) {
@@ -130,7 +129,7 @@ void Checker::CheckLibrary(RunReport& report) {
     bool visitFolderBefore = FolderExists(kVisitFolder);
     {
         TempFolder work;
-        report.temporaryFolder = work.Path().wstring();
+        report.temporaryFolder = work.Path();
         ProbeRunner runner(report.libraryPath, work.Path(), WriteSample(work.Path()), m_request.timeoutSeconds * 1000);
         ProbeOutcome exports = runner.Run(Probe::Exports);
         bool anyExport = std::any_of(exports.report.exports.begin(), exports.report.exports.end(),
@@ -151,7 +150,7 @@ void Checker::CheckLibrary(RunReport& report) {
 
 // The destructive call comes last, after the behaviour and the repeated calls, which need the area.
 void Checker::CheckEntryPoints(RunReport& report, const ProbeRunner& runner, const ProbeReport& exports,
-                               const std::filesystem::path& folder) {
+                               const std::wstring& folder) {
     const EntryPointInfo& last = kEntryPoints.back();
     for (const EntryPointInfo& entryPoint : kEntryPoints) {
         if (&entryPoint != &last) report.entryPoints.push_back(Examine(entryPoint, runner, exports));
@@ -316,10 +315,7 @@ bool Checker::Publish(const RunReport& report) const {
     auto write = [&](const std::wstring& path, const std::string& content) {
         if (path.empty()) return;
         if (path == L"-") return m_output.WriteBytes(content);
-        std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-        file.write(content.data(), static_cast<std::streamsize>(content.size()));
-        file.close();
-        if (!file) {
+        if (!WriteWholeFile(path, content)) {
             m_errors.Write(L"brimlok-check: cannot write the report " + path + L"\n");
             written = false;
         }

@@ -11,7 +11,6 @@
 #include "RunReport.h"
 #include "StandardStream.h"
 
-#include <filesystem>
 #include <string>
 
 class Checker {
@@ -23,7 +22,7 @@ public:
 private:
     void CheckLibrary(RunReport& report);
     void CheckEntryPoints(RunReport& report, const ProbeRunner& runner, const ProbeReport& exports,
-                          const std::filesystem::path& folder);
+                          const std::wstring& folder);
     EntryPointResult Examine(const EntryPointInfo& entryPoint, const ProbeRunner& runner, const ProbeReport& exports);
     void CheckErrorText(EntryPointResult& result, const ProbeRunner& runner, Probe probe) const;
     void CheckLeftover(EntryPointResult& result, const ProbeRunner& runner) const;

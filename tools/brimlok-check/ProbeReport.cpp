@@ -45,11 +45,19 @@ std::optional<BufferLayout> LayoutOf(std::string_view rest) {
     return BufferLayout{*start, *bytes};
 }
 
+// The child writes durations as "%.1f": digits, a point, digits. Read here by
+// hand: the standard reader of floating-point text is large for this one form.
 std::optional<double> MicrosecondsOf(std::string_view text) {
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    std::size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() || (point != std::string_view::npos && fraction.empty())) return std::nullopt;
+    auto units = NumberOf<std::uint64_t>(whole);
+    auto parts = fraction.empty() ? std::optional<std::uint64_t>(0) : NumberOf<std::uint64_t>(fraction);
+    if (!units || !parts || fraction.size() > 18) return std::nullopt;
+    double scale = 1;
+    for (std::size_t digit = 0; digit < fraction.size(); ++digit) scale *= 10;
+    return static_cast<double>(*units) + static_cast<double>(*parts) / scale;
 }
 
 // "repeat <microseconds> <change of each counter, or ->"

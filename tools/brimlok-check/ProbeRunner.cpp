@@ -3,9 +3,8 @@
 #include "ChildProcess.h"
 #include "Text.h"
 #include "Win32Error.h"
+#include "common/Files.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -20,16 +19,9 @@ std::wstring ThisProgram() {
     }
 }
 
-// Empty when the child wrote nothing, not even the file.
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
-ProbeRunner::ProbeRunner(std::wstring libraryPath, std::filesystem::path workFolder, std::wstring filePath,
-                         DWORD timeoutMs)
+ProbeRunner::ProbeRunner(std::wstring libraryPath, std::wstring workFolder, std::wstring filePath, DWORD timeoutMs)
     : m_checkerPath(ThisProgram()),
       m_libraryPath(std::move(libraryPath)),
       m_workFolder(std::move(workFolder)),
@@ -46,9 +38,9 @@ ProbeOutcome ProbeRunner::Repeat(Probe probe, unsigned repeat, bool undo) const 
 
 // --probe <name> <report file> <library>, then the arguments given.
 ProbeOutcome ProbeRunner::Start(Probe probe, const std::wstring& arguments) const {
-    std::filesystem::path reportPath = m_workFolder / (std::wstring(InfoOf(probe).argument) + L".report");
+    std::wstring reportPath = m_workFolder + L"\\" + std::wstring(InfoOf(probe).argument) + L".report";
     std::wstring command = text::QuoteArgument(m_checkerPath) + L" --probe " + std::wstring(InfoOf(probe).argument);
-    command += L" " + text::QuoteArgument(reportPath.wstring()) + L" " + text::QuoteArgument(m_libraryPath);
+    command += L" " + text::QuoteArgument(reportPath) + L" " + text::QuoteArgument(m_libraryPath);
     ChildProcess child(command + L" " + arguments);
     ProbeOutcome outcome;
     outcome.exitCode = child.Wait(m_timeoutMs);
@@ -57,6 +49,7 @@ ProbeOutcome ProbeRunner::Start(Probe probe, const std::wstring& arguments) cons
         child.Kill();
         outcome.hungAfterMs = m_timeoutMs;
     }
-    outcome.report = ProbeReport::Parse(ReadAll(reportPath));
+    // Empty when the child wrote nothing, not even the file.
+    outcome.report = ProbeReport::Parse(ReadWholeFile(reportPath));
     return outcome;
 }

@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -20,7 +19,7 @@ struct ProbeOutcome {
 class ProbeRunner {
 public:
     // timeoutMs: how long each child may run before it is ended as hung.
-    ProbeRunner(std::wstring libraryPath, std::filesystem::path workFolder, std::wstring filePath, DWORD timeoutMs);
+    ProbeRunner(std::wstring libraryPath, std::wstring workFolder, std::wstring filePath, DWORD timeoutMs);
 
     // On the runner's own file unless another is given.
     ProbeOutcome Run(Probe probe, const std::wstring& filePath = {}) const;
@@ -32,7 +31,7 @@ private:
 
     std::wstring m_checkerPath;
     std::wstring m_libraryPath;
-    std::filesystem::path m_workFolder;
+    std::wstring m_workFolder;
     std::wstring m_filePath;
     DWORD m_timeoutMs;
 };

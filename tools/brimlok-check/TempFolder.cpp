@@ -1,6 +1,7 @@
 #include "TempFolder.h"
 
 #include "Win32Error.h"
+#include "common/Files.h"
 
 #include <string>
 
@@ -10,19 +11,16 @@ TempFolder::TempFolder() {
     // Process id and a counter: two checks at once, or one after another, never share a folder.
     std::wstring prefix = L"brimlok-check-" + std::to_wstring(GetCurrentProcessId()) + L"-";
     for (unsigned attempt = 0;; ++attempt) {
-        std::filesystem::path candidate = std::filesystem::path(temp) / (prefix + std::to_wstring(attempt));
+        // GetTempPathW ends the folder with a backslash.
+        std::wstring candidate = temp + prefix + std::to_wstring(attempt);
         if (CreateDirectoryW(candidate.c_str(), nullptr)) {
             m_path = candidate;
             return;
         }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) throw Win32Error(L"CreateDirectoryW " + candidate.wstring());
+        if (GetLastError() != ERROR_ALREADY_EXISTS) throw Win32Error(L"CreateDirectoryW " + candidate);
     }
 }
 
 TempFolder::~TempFolder() { Remove(); }
 
-bool TempFolder::Remove() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-    return !std::filesystem::exists(m_path, ignored);
-}
+bool TempFolder::Remove() { return RemoveFolderTree(m_path); }

@@ -1,7 +1,7 @@
 // A new folder under the user's temporary folder, removed with everything in it.
 #pragma once
 
-#include <filesystem>
+#include <string>
 
 class TempFolder {
 public:
@@ -10,10 +10,10 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
+    const std::wstring& Path() const { return m_path; }
     // Removes it now; whether it is gone.
     bool Remove();
 
 private:
-    std::filesystem::path m_path;
+    std::wstring m_path;
 };
