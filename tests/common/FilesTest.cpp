@@ -52,8 +52,10 @@ TEST(FilesTest, FolderTreeRemovedWithNestedAndReadOnlyEntries) {
     EXPECT_TRUE(RemoveFolderTree(tree));
 }
 
-// A link inside the tree goes with the tree; what it points to stays. Wine
-// cannot make junctions, so the link here is a symbolic one, where it can be made.
+// A link inside the tree goes with the tree; what it points to stays. The link
+// is a symbolic one, where it can be made: Wine makes no junctions, and its
+// symbolic links to folders carry the reparse attribute but lead nowhere, so
+// there the test is skipped.
 TEST(FilesTest, LinkInsideTheTreeIsRemovedNotFollowed) {
     TempDir folder;
     std::wstring target = folder.File(L"target");
@@ -67,6 +69,8 @@ TEST(FilesTest, LinkInsideTheTreeIsRemovedNotFollowed) {
         GTEST_SKIP() << "this system makes no symbolic link here, error " << GetLastError();
     }
     ASSERT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    // Only a link that leads somewhere can show that it is not followed.
+    if (ReadWholeFile(link + L"\\kept.txt") != "kept") GTEST_SKIP() << "this system's link cannot be followed";
 
     EXPECT_TRUE(RemoveFolderTree(tree));
     EXPECT_FALSE(Exists(tree));

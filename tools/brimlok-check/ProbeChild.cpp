@@ -171,18 +171,20 @@ void ProbeChild::CallRepeatedly(const ReportWriter& report, HMODULE library) con
     if (measured == nullptr) return report.Line("missing");
     std::optional<Probe> undo = m_request.undo ? Counterpart(probe) : std::nullopt;
     FARPROC undoing = undo ? GetProcAddress(library, InfoOf(*undo).entryPoint.data()) : nullptr;
+    // Called only when undoing was found, which needs undo: a plain value no optimiser takes for unset.
+    Probe undoProbe = undo.value_or(probe);
     std::optional<GuardedBuffer> buffer = BufferFor(probe);
     const GuardedBuffer* used = buffer ? &*buffer : nullptr;
     report.Line("phase call");
     for (unsigned call = 0; call < m_request.repeat; ++call) {
         // Decrypting needs an encrypted file; encrypting needs it plain again afterwards.
-        if (probe == Probe::DecFile && undoing != nullptr) Invoke(*undo, undoing, used);
+        if (probe == Probe::DecFile && undoing != nullptr) Invoke(undoProbe, undoing, used);
         if (used != nullptr) Prepare(*used, probe);
         CounterValues before = ReadCounters();
         double microseconds = Invoke(probe, measured, used);
         CounterValues after = ReadCounters();
         report.Line(RepeatLine(microseconds, before, after));
-        if (probe == Probe::EncFile && undoing != nullptr) Invoke(*undo, undoing, used);
+        if (probe == Probe::EncFile && undoing != nullptr) Invoke(undoProbe, undoing, used);
     }
     report.Line("returned");
 }
