@@ -152,7 +152,7 @@ private:
 };
 
 // The least an in-place rewrite that survives a crash can cost, done the library's
-// way without the cipher: the bytes in 64 KiB chunks to a temporary file beside the
+// way without the cipher: the bytes in 256 KiB blocks to a temporary file beside the
 // original, flushed progressively as the library does, flushed, moved over it.
 // Without the move, what is left when the original's blocks need not be released.
 void DurableRewrite(const std::wstring& path, bool replace = true) {
@@ -164,7 +164,7 @@ void DurableRewrite(const std::wstring& path, bool replace = true) {
                                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         HandleSink sink(out.get());
         reflib::ProgressiveFlusher flusher(sink, out.get());
-        std::vector<std::uint8_t> chunk(64 * 1024);
+        std::vector<std::uint8_t> chunk(256 * 1024);
         DWORD got = 0;
         while (ReadFile(in.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) && got != 0)
             flusher.Write(std::span<const std::uint8_t>(chunk.data(), got));
