@@ -52,10 +52,9 @@ std::wstring HexCode(DWORD code) {
     return text;
 }
 
-std::wstring HexAddress(ULONG_PTR address) {
+std::wstring HexAddress(std::uint64_t address, int digits) {
     wchar_t text[24];
-    std::swprintf(text, std::size(text), L"0x%0*llX", static_cast<int>(2 * sizeof(ULONG_PTR)),
-                  static_cast<unsigned long long>(address));
+    std::swprintf(text, std::size(text), L"0x%0*llX", digits, static_cast<unsigned long long>(address));
     return text;
 }
 
@@ -63,7 +62,7 @@ std::wstring CodeLocation(const void* address) {
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             static_cast<const wchar_t*>(address), &module)) {
-        return HexAddress(reinterpret_cast<ULONG_PTR>(address));
+        return HexAddress(reinterpret_cast<std::uintptr_t>(address));
     }
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(module, path, MAX_PATH);

@@ -19,3 +19,4 @@ using UniqueModule = UniqueHandle<HMODULE, &FreeLibrary>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, &CloseHandle>;
 using UniqueGlobal = UniqueHandle<HGLOBAL, &GlobalFree>;
 using UniqueIcon = UniqueHandle<HICON, &DestroyIcon>;
+using UniqueWindow = UniqueHandle<HWND, &DestroyWindow>;

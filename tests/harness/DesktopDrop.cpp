@@ -1,9 +1,10 @@
 #include "DesktopDrop.h"
 
 #include "Polling.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "TestPaths.h"
 #include "Text.h"
+#include "common/TempFolder.h"
 #include "common/UniqueHandle.h"
 
 #include <string>
