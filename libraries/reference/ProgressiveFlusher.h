@@ -4,14 +4,12 @@
 #pragma once
 
 #include "ByteSink.h"
+#include "common/UniqueHandle.h"
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <span>
-#include <thread>
 
 namespace reflib {
 
@@ -38,6 +36,7 @@ public:
 private:
     void Stop(bool drain);
     void RequestFlush();
+    static DWORD WINAPI HelperMain(LPVOID self);
     void FlushWhileRequested();
 
     ByteSink& m_sink;
@@ -46,15 +45,17 @@ private:
     std::uint64_t m_written = 0;
     std::uint64_t m_lastRequest = 0;
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
+    SRWLOCK m_lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE m_changed = CONDITION_VARIABLE_INIT;
     std::uint64_t m_requested = 0;
     std::uint64_t m_flushed = 0;
     bool m_stopping = false;
     bool m_abandoned = false;
     DWORD m_error = ERROR_SUCCESS;
-    // Started at the first step only: a small file costs no thread.
-    std::thread m_helper;
+    // Started at the first step only: a small file costs no thread. A thread of
+    // our own with a small stack: the flusher needs almost none, and under Wine a
+    // thread's resident cost grows with its stack reserve.
+    UniqueKernelHandle m_helper;
 };
 
 }  // namespace reflib

@@ -13,6 +13,11 @@ namespace reflib {
 
 namespace {
 
+// The pipeline's blocks: two chunks of the default size; larger chunks go one a block.
+constexpr std::size_t kBlockBytes = 128 * 1024;
+
+std::size_t ChunksPerBlock(std::uint32_t chunkSize) { return std::max<std::size_t>(1, kBlockBytes / chunkSize); }
+
 std::wstring ChunkText(std::uint64_t index) { return L"第 " + std::to_wstring(index + 1) + L" 块"; }
 
 AesGcm::Tag TagOf(std::span<const std::uint8_t> record, std::size_t plaintextSize) {
@@ -23,8 +28,8 @@ AesGcm::Tag TagOf(std::span<const std::uint8_t> record, std::size_t plaintextSiz
 
 }  // namespace
 
-StreamCipher::StreamCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId)
-    : m_areaKey(areaKey.begin(), areaKey.end()), m_areaId(areaId) {
+StreamCipher::StreamCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId, std::uint64_t inlineBlocks)
+    : m_areaKey(areaKey.begin(), areaKey.end()), m_areaId(areaId), m_inlineBlocks(inlineBlocks) {
     if (m_areaKey.size() != AesGcm::kKeySize)
         throw AreaError(Failure::System, {}, ERROR_INVALID_PARAMETER, L"area key");
 }
@@ -48,25 +53,28 @@ void StreamCipher::Encrypt(ByteSource& plaintext, ByteSink& encrypted, std::uint
     encrypted.Write(header.Serialize());
 
     AesGcm cipher(keys.payloadKey());
-    SecureBytes current(chunkSize), next(chunkSize);
-    std::vector<std::uint8_t> record(chunkSize + AesGcm::kTagSize);
-    std::size_t count = plaintext.Read(current);
-    // One chunk ahead is read before a chunk is sealed: only then is it known to be the last.
-    for (std::uint64_t index = 0;; ++index) {
-        bool last = count < chunkSize;
-        std::size_t nextCount = 0;
-        if (!last) {
-            nextCount = plaintext.Read(next);
-            last = nextCount == 0;
-        }
-        std::span<const std::uint8_t> chunk(current.data(), count);
-        AesGcm::Tag tag = cipher.Seal(ChunkNonce(index, last), chunk, record);
-        std::copy(tag.begin(), tag.end(), record.begin() + static_cast<std::ptrdiff_t>(count));
-        encrypted.Write(std::span<const std::uint8_t>(record.data(), count + tag.size()));
-        if (last) return;
-        std::swap(current, next);
-        count = nextCount;
-    }
+    const std::size_t perBlock = ChunksPerBlock(chunkSize);
+    BlockPipeline pipeline(perBlock * chunkSize, perBlock * (chunkSize + AesGcm::kTagSize), m_inlineBlocks);
+    pipeline.Run(plaintext, encrypted, [&](std::uint64_t block, auto input, bool last, auto output) {
+        return SealBlock(cipher, chunkSize, block * perBlock, input, last, output);
+    });
+}
+
+std::size_t StreamCipher::SealBlock(const AesGcm& cipher, std::uint32_t chunkSize, std::uint64_t firstChunk,
+                                    std::span<const std::uint8_t> block, bool last, std::span<std::uint8_t> output) {
+    std::size_t offset = 0, written = 0;
+    std::uint64_t index = firstChunk;
+    // An empty file is one empty chunk; otherwise no chunk is empty.
+    do {
+        std::size_t count = std::min<std::size_t>(chunkSize, block.size() - offset);
+        bool final = last && offset + count == block.size();
+        AesGcm::Tag tag =
+            cipher.Seal(ChunkNonce(index++, final), block.subspan(offset, count), output.subspan(written));
+        std::copy(tag.begin(), tag.end(), output.begin() + static_cast<std::ptrdiff_t>(written + count));
+        offset += count;
+        written += count + tag.size();
+    } while (offset < block.size());
+    return written;
 }
 
 FileHeader StreamCipher::ReadHeader(ByteSource& encrypted) const {
@@ -99,37 +107,45 @@ void StreamCipher::Decrypt(ByteSource& encrypted, ByteSink& plaintext) const {
 
 void StreamCipher::DecryptChunks(const FileHeader& header, const AesGcm& cipher, ByteSource& encrypted,
                                  ByteSink& plaintext) const {
-    const std::size_t recordSize = header.chunkSize + AesGcm::kTagSize;
-    std::vector<std::uint8_t> current(recordSize), next(recordSize);
-    SecureBytes output(header.chunkSize);
-    std::size_t count = encrypted.Read(current);
-    for (std::uint64_t index = 0;; ++index) {
-        if (count < AesGcm::kTagSize)
-            throw AreaError(Failure::Truncated, {}, ERROR_HANDLE_EOF, ChunkText(index) + L"不完整");
-        bool last = count < recordSize;
-        std::size_t nextCount = 0;
-        if (!last) {
-            nextCount = encrypted.Read(next);
-            last = nextCount == 0;
-        }
-        std::size_t size = count - AesGcm::kTagSize;
-        // Only an empty file has an empty final chunk; anything else is a forgery.
-        if (last && size == 0 && index > 0) throw AreaError(Failure::Damaged, {}, ERROR_INVALID_DATA, L"多余的空块");
-        std::span<const std::uint8_t> ciphertext(current.data(), size);
-        std::span<std::uint8_t> chunk(output.data(), size);
-        if (!cipher.Open(ChunkNonce(index, last), ciphertext, TagOf(current, size), chunk)) {
-            // A chunk that opens as non-final where the file ends: the final chunks were cut off.
-            if (last && cipher.Open(ChunkNonce(index, false), ciphertext, TagOf(current, size), chunk)) {
-                SecureZeroMemory(chunk.data(), chunk.size());
-                throw AreaError(Failure::Truncated, {}, ERROR_HANDLE_EOF, L"缺少最后一块");
-            }
-            throw AreaError(Failure::Damaged, {}, ERROR_INVALID_DATA, ChunkText(index) + L"认证失败");
-        }
-        plaintext.Write(chunk);
-        if (last) return;
-        std::swap(current, next);
-        count = nextCount;
+    const std::uint32_t chunkSize = header.chunkSize;
+    const std::size_t perBlock = ChunksPerBlock(chunkSize);
+    BlockPipeline pipeline(perBlock * (chunkSize + AesGcm::kTagSize), perBlock * chunkSize, m_inlineBlocks);
+    pipeline.Run(encrypted, plaintext, [&](std::uint64_t block, auto input, bool last, auto output) {
+        return OpenBlock(cipher, chunkSize, block * perBlock, input, last, output);
+    });
+}
+
+std::size_t StreamCipher::OpenBlock(const AesGcm& cipher, std::uint32_t chunkSize, std::uint64_t firstChunk,
+                                    std::span<const std::uint8_t> block, bool last, std::span<std::uint8_t> output) {
+    const std::size_t recordSize = chunkSize + AesGcm::kTagSize;
+    std::size_t offset = 0, written = 0;
+    std::uint64_t index = firstChunk;
+    do {
+        std::size_t count = std::min(recordSize, block.size() - offset);
+        bool final = last && offset + count == block.size();
+        OpenRecord(cipher, index++, block.subspan(offset, count), final, output.subspan(written));
+        offset += count;
+        written += count - AesGcm::kTagSize;
+    } while (offset < block.size());
+    return written;
+}
+
+void StreamCipher::OpenRecord(const AesGcm& cipher, std::uint64_t index, std::span<const std::uint8_t> record,
+                              bool last, std::span<std::uint8_t> output) {
+    if (record.size() < AesGcm::kTagSize)
+        throw AreaError(Failure::Truncated, {}, ERROR_HANDLE_EOF, ChunkText(index) + L"不完整");
+    std::size_t size = record.size() - AesGcm::kTagSize;
+    // Only an empty file has an empty final chunk; anything else is a forgery.
+    if (last && size == 0 && index > 0) throw AreaError(Failure::Damaged, {}, ERROR_INVALID_DATA, L"多余的空块");
+    std::span<const std::uint8_t> ciphertext = record.first(size);
+    std::span<std::uint8_t> chunk = output.first(size);
+    if (cipher.Open(ChunkNonce(index, last), ciphertext, TagOf(record, size), chunk)) return;
+    // A chunk that opens as non-final where the file ends: the final chunks were cut off.
+    if (last && cipher.Open(ChunkNonce(index, false), ciphertext, TagOf(record, size), chunk)) {
+        SecureZeroMemory(chunk.data(), chunk.size());
+        throw AreaError(Failure::Truncated, {}, ERROR_HANDLE_EOF, L"缺少最后一块");
     }
+    throw AreaError(Failure::Damaged, {}, ERROR_INVALID_DATA, ChunkText(index) + L"认证失败");
 }
 
 }  // namespace reflib

@@ -5,6 +5,7 @@
 
 #include "AesGcm.h"
 #include "AreaId.h"
+#include "BlockPipeline.h"
 #include "ByteSink.h"
 #include "ByteSource.h"
 #include "FileHeader.h"
@@ -19,11 +20,14 @@ namespace reflib {
 
 class StreamCipher {
 public:
-    StreamCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId);
+    // Files of up to inlineBlocks blocks are sealed and opened on the caller's thread alone.
+    StreamCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId,
+                 std::uint64_t inlineBlocks = BlockPipeline::kInlineBlocks);
 
     void Encrypt(ByteSource& plaintext, ByteSink& encrypted,
                  std::uint32_t chunkSize = FileHeader::kDefaultChunkSize) const;
-    // Writes plaintext only of chunks that authenticated; throws on the first that does not.
+    // Writes plaintext only of chunks that authenticated; throws on the first that does not
+    // (the chunks before it in the same block of the pipeline are not written either).
     void Decrypt(ByteSource& encrypted, ByteSink& plaintext) const;
     // Reads and authenticates the header only: a refusal that needs no output at all.
     void CheckHeader(ByteSource& encrypted) const;
@@ -35,10 +39,17 @@ private:
     FileKeys AuthenticatedKeys(const FileHeader& header) const;
     void DecryptChunks(const FileHeader& header, const AesGcm& cipher, ByteSource& encrypted,
                        ByteSink& plaintext) const;
+    static std::size_t SealBlock(const AesGcm& cipher, std::uint32_t chunkSize, std::uint64_t firstChunk,
+                                 std::span<const std::uint8_t> block, bool last, std::span<std::uint8_t> output);
+    static std::size_t OpenBlock(const AesGcm& cipher, std::uint32_t chunkSize, std::uint64_t firstChunk,
+                                 std::span<const std::uint8_t> block, bool last, std::span<std::uint8_t> output);
+    static void OpenRecord(const AesGcm& cipher, std::uint64_t index, std::span<const std::uint8_t> record, bool last,
+                           std::span<std::uint8_t> output);
 
     SecureBytes m_areaKey;
     AreaId m_areaId;
     HmacSha256 m_hmac;
+    std::uint64_t m_inlineBlocks;
 };
 
 }  // namespace reflib

@@ -4,7 +4,9 @@
 #include "AreaError.h"
 #include "FileCipher.h"
 #include "FileHeader.h"
+#include "MemoryStreams.h"
 #include "Random.h"
+#include "StreamCipher.h"
 #include "TestFiles.h"
 #include "common/TempFolder.h"
 
@@ -122,6 +124,28 @@ TEST(FileCipher, RefusesToEncryptTwice) {
 }
 
 // A tampering of an encrypted file of four chunks, and the refusal it must meet.
+// Sealed on the caller's thread alone, and through the pipeline from the first
+// block on: each opens what the other sealed, at sizes around the block sizes.
+TEST(StreamCipher, PipelinedAndInlineRunsWriteAndReadTheSameFormat) {
+    Area area;
+    reflib::StreamCipher inlineOnly(area.key, area.id, 1000), pipelined(area.key, area.id, 0);
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, kChunk, 2 * kChunk, 2 * kChunk + 1, 6 * kChunk, 7 * kChunk + 5}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        std::vector<std::uint8_t> original = RandomBytes(size, static_cast<unsigned>(size));
+        for (auto [sealer, opener] : {std::pair{&inlineOnly, &pipelined}, std::pair{&pipelined, &inlineOnly}}) {
+            reftest::MemorySource plain(original);
+            reftest::MemorySink sealed;
+            sealer->Encrypt(plain, sealed);
+            EXPECT_EQ(sealed.bytes.size(), EncryptedSize(size));
+            reftest::MemorySource encrypted(sealed.bytes);
+            reftest::MemorySink opened;
+            opener->Decrypt(encrypted, opened);
+            EXPECT_EQ(opened.bytes, original);
+        }
+    }
+}
+
 struct Tampering {
     const char* name;
     std::function<void(std::vector<std::uint8_t>&, const std::vector<std::uint8_t>& other)> apply;
@@ -191,6 +215,16 @@ TEST_P(Tampered, IsRefusedAndTheFileStaysAsItWas) {
     }
     EXPECT_EQ(ReadFileData(path), bytes);
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"secret.bin"}) << "a temporary file was left";
+
+    // The same refusal when the chunks are opened on the pipeline's helper.
+    reftest::MemorySource source(bytes);
+    reftest::MemorySink sink;
+    try {
+        reflib::StreamCipher(area.key, area.id, 0).Decrypt(source, sink);
+        FAIL() << "tampered file decrypted through the pipeline";
+    } catch (const AreaError& error) {
+        EXPECT_EQ(static_cast<int>(error.failure()), static_cast<int>(GetParam().expected));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Tampered, testing::ValuesIn(kTamperings),

@@ -5,6 +5,7 @@
 #include "Text.h"
 #include "common/TempFolder.h"
 #include "res/resource.h"
+#include "res/version.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,8 @@ TEST(ReleasePackage, ReadMeIsWindowsTextThatNamesEveryFile) {
     const std::string text = ReadMeBytes(folder);
     ASSERT_GE(text.size(), 3u);
     EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << "no UTF-8 byte-order mark";
+    // The title as the window shows it, and the version the programs carry.
+    EXPECT_EQ(text.substr(3, text.find('\r') - 3), "Tessavo调试工具 (Tessavo debug console) " TESSAVO_VERSION_TEXT);
     std::size_t lines = 0;
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1), ++lines)
         ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "a line without CR ends at byte " << at;
