@@ -2,8 +2,8 @@
 
 #include "Polling.h"
 #include "TestPaths.h"
-#include "Text.h"
 #include "WindowQuery.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The stand-in's script actions, its call log and its exports, called in-process.
 #include "StandInLibrary.h"
 #include "TestPaths.h"
-#include "Text.h"
+#include "common/Utf8.h"
 #include "library/EntryPoints.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "Polling.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
-#include "Text.h"
 #include "common/TempFolder.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "ConsoleProcess.h"
 #include "Polling.h"
 #include "TestPaths.h"
-#include "Text.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

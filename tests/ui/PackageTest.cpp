@@ -2,8 +2,8 @@
 // runs from there with nothing else beside it.
 #include "ConsoleProcess.h"
 #include "TestFiles.h"
-#include "Text.h"
 #include "common/TempFolder.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 #include "res/version.h"
 

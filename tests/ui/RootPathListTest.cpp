@@ -2,8 +2,8 @@
 #include "ConsoleProcess.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
-#include "Text.h"
 #include "common/TempFolder.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
