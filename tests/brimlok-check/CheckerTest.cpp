@@ -313,4 +313,17 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"TimeoutMissing", {STAND_IN_DLL, L"--timeout"}, "--timeout needs a number of seconds"}),
     CaseName<UsageCase>);
 
+// The checker's own folder cannot be made: its failure, named with the folder it tried, exit status 2.
+TEST(BrimlokCheckTemporaryFolder, ThatCannotBeMadeEndsTheRunWithAMessage) {
+    TempFolder folder;
+    const std::wstring missing = folder.File(L"missing\\deeper");
+    CheckerResult result = CheckerRun({STAND_IN_DLL}, {{L"TMP", missing}, {L"TEMP", missing}}).Run();
+    EXPECT_EQ(result.exitCode, 2u) << result.output << result.errors;
+    EXPECT_NE(result.errors.find("brimlok-check: the check could not run: creating the checker's temporary folder in " +
+                                 ToUtf8(missing)),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(result.output, "");
+}
+
 }  // namespace

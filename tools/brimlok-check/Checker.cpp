@@ -47,7 +47,10 @@ TempFolder& MakeWorkFolder(std::optional<TempFolder>& folder) {
     try {
         return folder.emplace(L"brimlok-check-");
     } catch (const std::system_error& error) {
-        throw Win32Error(L"creating the checker's temporary folder", static_cast<DWORD>(error.code().value()));
+        wchar_t temp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, temp);
+        throw Win32Error(L"creating the checker's temporary folder in " + std::wstring(temp),
+                         static_cast<DWORD>(error.code().value()));
     }
 }
 
