@@ -152,9 +152,10 @@ private:
 };
 
 // The least an in-place rewrite that survives a crash can cost, done the library's
-// way without the cipher: the bytes in 64 KiB chunks to a temporary file beside the
+// way without the cipher: the bytes in 256 KiB blocks to a temporary file beside the
 // original, flushed progressively as the library does, flushed, moved over it.
-void DurableRewrite(const std::wstring& path) {
+// Without the move, what is left when the original's blocks need not be released.
+void DurableRewrite(const std::wstring& path, bool replace = true) {
     std::wstring temp = path + L".rewrite";
     {
         UniqueKernelHandle in(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -163,14 +164,14 @@ void DurableRewrite(const std::wstring& path) {
                                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
         HandleSink sink(out.get());
         reflib::ProgressiveFlusher flusher(sink, out.get());
-        std::vector<std::uint8_t> chunk(64 * 1024);
+        std::vector<std::uint8_t> chunk(256 * 1024);
         DWORD got = 0;
         while (ReadFile(in.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) && got != 0)
             flusher.Write(std::span<const std::uint8_t>(chunk.data(), got));
         flusher.Finish();
         FlushFileBuffers(out.get());
     }
-    MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (replace) MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 void Throughput(HMODULE library, const std::wstring& work, int rounds, Table& table) {
@@ -181,7 +182,7 @@ void Throughput(HMODULE library, const std::wstring& work, int rounds, Table& ta
     WritePattern(existing, kSize);
     auto encrypt = ENTRY(library, Brimlok_EncFile);
     auto decrypt = ENTRY(library, Brimlok_DecFile);
-    Samples copy, flushedCopy, replacingCopy, floor, encrypted, decrypted;
+    Samples copy, flushedCopy, replacingCopy, floor, floorToNew, encrypted, decrypted;
     // The same order in every round: each peer meets the same state of the machine.
     for (int round = 0; round < rounds; ++round) {
         copy.Add(Timed([&] { CopyFileW(source.c_str(), fresh.c_str(), FALSE); }));
@@ -197,6 +198,8 @@ void Throughput(HMODULE library, const std::wstring& work, int rounds, Table& ta
             Flush(existing);
         }));
         floor.Add(Timed([&] { DurableRewrite(source); }));
+        floorToNew.Add(Timed([&] { DurableRewrite(source, false); }));
+        DeleteFileW((source + L".rewrite").c_str());
         encrypted.Add(Timed([&] { CallOrFail(encrypt, source); }));
         decrypted.Add(Timed([&] { CallOrFail(decrypt, source); }));
     }
@@ -204,7 +207,8 @@ void Throughput(HMODULE library, const std::wstring& work, int rounds, Table& ta
     DeleteFileW(existing.c_str());
     double mib = static_cast<double>(kSize) / kMiB;
     Samples copyRate = copy.Reciprocal(mib), flushedRate = flushedCopy.Reciprocal(mib),
-            replacingRate = replacingCopy.Reciprocal(mib), floorRate = floor.Reciprocal(mib);
+            replacingRate = replacingCopy.Reciprocal(mib), floorRate = floor.Reciprocal(mib),
+            floorToNewRate = floorToNew.Reciprocal(mib);
     for (auto [name, times] : {std::pair{"encrypt 256 MiB", &encrypted}, std::pair{"decrypt 256 MiB", &decrypted}}) {
         Samples rate = times->Reciprocal(mib);
         double median = rate.Median();
@@ -217,6 +221,9 @@ void Throughput(HMODULE library, const std::wstring& work, int rounds, Table& ta
         table.Add({std::string(name) + " (context)", rate, "CopyFileW (page cache, not durable)", copyRate, "MiB/s",
                    "-", true});
     }
+    // What releasing the original's blocks costs an in-place rewrite: the same rewrite left beside it.
+    table.Add({"no-cipher rewrite in place (context)", floorRate, "the same rewrite to a new file, nothing replaced",
+               floorToNewRate, "MiB/s", "-", true});
 }
 
 void WorkingSets(HMODULE library, const std::wstring& self, const std::wstring& dll, const std::wstring& work,

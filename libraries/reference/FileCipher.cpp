@@ -55,8 +55,7 @@ void RewriteInPlace(const std::wstring& full, File& source, Transform transform)
 
 }  // namespace
 
-FileCipher::FileCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId, std::uint64_t inlineBlocks)
-    : m_cipher(areaKey, areaId, inlineBlocks) {}
+FileCipher::FileCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId) : m_cipher(areaKey, areaId) {}
 
 std::wstring FileCipher::CheckTarget(const std::wstring& path) {
     std::wstring full = PathName::Full(PathName::Unquoted(path));

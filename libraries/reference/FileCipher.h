@@ -14,8 +14,7 @@ namespace reflib {
 
 class FileCipher {
 public:
-    FileCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId,
-               std::uint64_t inlineBlocks = BlockPipeline::kInlineBlocks);
+    FileCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId);
 
     // The full path of an existing file, or a refusal (empty path, missing, a folder).
     static std::wstring CheckTarget(const std::wstring& path);

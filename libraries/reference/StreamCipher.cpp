@@ -1,20 +1,21 @@
 #include "StreamCipher.h"
 
 #include "AreaError.h"
+#include "BlockTransform.h"
 #include "FileKeys.h"
 #include "Random.h"
 
 #include <algorithm>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace reflib {
 
 namespace {
 
-// The pipeline's blocks: two chunks of the default size; larger chunks go one a block.
-constexpr std::size_t kBlockBytes = 128 * 1024;
+// Files are read and written in blocks of four chunks of the default size (larger
+// chunks go one a block): measured under Wine on 256 MiB rewrites, 256 KiB calls
+// beat 64 KiB ones by a tenth or more, and larger blocks gain little for the memory.
+constexpr std::size_t kBlockBytes = 256 * 1024;
 
 std::size_t ChunksPerBlock(std::uint32_t chunkSize) { return std::max<std::size_t>(1, kBlockBytes / chunkSize); }
 
@@ -28,8 +29,8 @@ AesGcm::Tag TagOf(std::span<const std::uint8_t> record, std::size_t plaintextSiz
 
 }  // namespace
 
-StreamCipher::StreamCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId, std::uint64_t inlineBlocks)
-    : m_areaKey(areaKey.begin(), areaKey.end()), m_areaId(areaId), m_inlineBlocks(inlineBlocks) {
+StreamCipher::StreamCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId)
+    : m_areaKey(areaKey.begin(), areaKey.end()), m_areaId(areaId) {
     if (m_areaKey.size() != AesGcm::kKeySize)
         throw AreaError(Failure::System, {}, ERROR_INVALID_PARAMETER, L"area key");
 }
@@ -54,10 +55,10 @@ void StreamCipher::Encrypt(ByteSource& plaintext, ByteSink& encrypted, std::uint
 
     AesGcm cipher(keys.payloadKey());
     const std::size_t perBlock = ChunksPerBlock(chunkSize);
-    BlockPipeline pipeline(perBlock * chunkSize, perBlock * (chunkSize + AesGcm::kTagSize), m_inlineBlocks);
-    pipeline.Run(plaintext, encrypted, [&](std::uint64_t block, auto input, bool last, auto output) {
-        return SealBlock(cipher, chunkSize, block * perBlock, input, last, output);
-    });
+    BlockTransform::Run(plaintext, encrypted, perBlock * chunkSize, perBlock * (chunkSize + AesGcm::kTagSize),
+                        [&](std::uint64_t block, auto input, bool last, auto output) {
+                            return SealBlock(cipher, chunkSize, block * perBlock, input, last, output);
+                        });
 }
 
 std::size_t StreamCipher::SealBlock(const AesGcm& cipher, std::uint32_t chunkSize, std::uint64_t firstChunk,
@@ -109,10 +110,10 @@ void StreamCipher::DecryptChunks(const FileHeader& header, const AesGcm& cipher,
                                  ByteSink& plaintext) const {
     const std::uint32_t chunkSize = header.chunkSize;
     const std::size_t perBlock = ChunksPerBlock(chunkSize);
-    BlockPipeline pipeline(perBlock * (chunkSize + AesGcm::kTagSize), perBlock * chunkSize, m_inlineBlocks);
-    pipeline.Run(encrypted, plaintext, [&](std::uint64_t block, auto input, bool last, auto output) {
-        return OpenBlock(cipher, chunkSize, block * perBlock, input, last, output);
-    });
+    BlockTransform::Run(encrypted, plaintext, perBlock * (chunkSize + AesGcm::kTagSize), perBlock * chunkSize,
+                        [&](std::uint64_t block, auto input, bool last, auto output) {
+                            return OpenBlock(cipher, chunkSize, block * perBlock, input, last, output);
+                        });
 }
 
 std::size_t StreamCipher::OpenBlock(const AesGcm& cipher, std::uint32_t chunkSize, std::uint64_t firstChunk,

@@ -5,7 +5,6 @@
 
 #include "AesGcm.h"
 #include "AreaId.h"
-#include "BlockPipeline.h"
 #include "ByteSink.h"
 #include "ByteSource.h"
 #include "FileHeader.h"
@@ -20,14 +19,12 @@ namespace reflib {
 
 class StreamCipher {
 public:
-    // Files of up to inlineBlocks blocks are sealed and opened on the caller's thread alone.
-    StreamCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId,
-                 std::uint64_t inlineBlocks = BlockPipeline::kInlineBlocks);
+    StreamCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId);
 
     void Encrypt(ByteSource& plaintext, ByteSink& encrypted,
                  std::uint32_t chunkSize = FileHeader::kDefaultChunkSize) const;
     // Writes plaintext only of chunks that authenticated; throws on the first that does not
-    // (the chunks before it in the same block of the pipeline are not written either).
+    // (the chunks before it in the same block are not written either).
     void Decrypt(ByteSource& encrypted, ByteSink& plaintext) const;
     // Reads and authenticates the header only: a refusal that needs no output at all.
     void CheckHeader(ByteSource& encrypted) const;
@@ -49,7 +46,6 @@ private:
     SecureBytes m_areaKey;
     AreaId m_areaId;
     HmacSha256 m_hmac;
-    std::uint64_t m_inlineBlocks;
 };
 
 }  // namespace reflib

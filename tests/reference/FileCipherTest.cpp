@@ -4,9 +4,7 @@
 #include "AreaError.h"
 #include "FileCipher.h"
 #include "FileHeader.h"
-#include "MemoryStreams.h"
 #include "Random.h"
-#include "StreamCipher.h"
 #include "TestFiles.h"
 #include "common/TempFolder.h"
 
@@ -91,7 +89,8 @@ TEST_P(RoundTrip, EncryptsInPlaceAndDecryptsToTheOriginal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
-                         testing::Values(0, 1, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk + 17, 10 * 1024 * 1024),
+                         testing::Values(0, 1, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk + 17, 4 * kChunk,
+                                         4 * kChunk + 1, 10 * 1024 * 1024),
                          [](const testing::TestParamInfo<std::size_t>& testCase) {
                              return "Bytes" + std::to_string(testCase.param);
                          });
@@ -124,28 +123,6 @@ TEST(FileCipher, RefusesToEncryptTwice) {
 }
 
 // A tampering of an encrypted file of four chunks, and the refusal it must meet.
-// Sealed on the caller's thread alone, and through the pipeline from the first
-// block on: each opens what the other sealed, at sizes around the block sizes.
-TEST(StreamCipher, PipelinedAndInlineRunsWriteAndReadTheSameFormat) {
-    Area area;
-    reflib::StreamCipher inlineOnly(area.key, area.id, 1000), pipelined(area.key, area.id, 0);
-    for (std::size_t size :
-         {std::size_t{0}, std::size_t{1}, kChunk, 2 * kChunk, 2 * kChunk + 1, 6 * kChunk, 7 * kChunk + 5}) {
-        SCOPED_TRACE("size " + std::to_string(size));
-        std::vector<std::uint8_t> original = RandomBytes(size, static_cast<unsigned>(size));
-        for (auto [sealer, opener] : {std::pair{&inlineOnly, &pipelined}, std::pair{&pipelined, &inlineOnly}}) {
-            reftest::MemorySource plain(original);
-            reftest::MemorySink sealed;
-            sealer->Encrypt(plain, sealed);
-            EXPECT_EQ(sealed.bytes.size(), EncryptedSize(size));
-            reftest::MemorySource encrypted(sealed.bytes);
-            reftest::MemorySink opened;
-            opener->Decrypt(encrypted, opened);
-            EXPECT_EQ(opened.bytes, original);
-        }
-    }
-}
-
 struct Tampering {
     const char* name;
     std::function<void(std::vector<std::uint8_t>&, const std::vector<std::uint8_t>& other)> apply;
@@ -179,7 +156,8 @@ const Tampering kTamperings[] = {
     {"CutAtChunkBoundary", [](auto& b, auto&) { b.resize(kHeader + 2 * kRecord); }, Failure::Truncated},
     {"CutInsideChunk", [](auto& b, auto&) { b.resize(kHeader + kRecord + 500); }, Failure::Damaged},
     {"CutInsideLastChunk", [](auto& b, auto&) { b.resize(b.size() - 1); }, Failure::Damaged},
-    {"LastChunkDropped", [](auto& b, auto&) { b.resize(kHeader + 3 * kRecord); }, Failure::Truncated},
+    {"CutAtBlockBoundary", [](auto& b, auto&) { b.resize(kHeader + 4 * kRecord); }, Failure::Truncated},
+    {"LastChunkDropped", [](auto& b, auto&) { b.resize(kHeader + 5 * kRecord); }, Failure::Truncated},
     {"ChunksSwapped",
      [](auto& b, auto&) {
          std::swap_ranges(b.begin() + kHeader, b.begin() + kHeader + kRecord, b.begin() + kHeader + kRecord);
@@ -195,7 +173,7 @@ TEST_P(Tampered, IsRefusedAndTheFileStaysAsItWas) {
     TempFolder folder;
     std::wstring path = folder.File(L"secret.bin");
     std::wstring otherPath = folder.File(L"other.bin");
-    std::vector<std::uint8_t> plain = RandomBytes(3 * kChunk + 1234, 7);
+    std::vector<std::uint8_t> plain = RandomBytes(5 * kChunk + 1234, 7);
     WriteFileData(path, plain);
     WriteFileData(otherPath, plain);
     Area area, otherArea;
@@ -215,16 +193,6 @@ TEST_P(Tampered, IsRefusedAndTheFileStaysAsItWas) {
     }
     EXPECT_EQ(ReadFileData(path), bytes);
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"secret.bin"}) << "a temporary file was left";
-
-    // The same refusal when the chunks are opened on the pipeline's helper.
-    reftest::MemorySource source(bytes);
-    reftest::MemorySink sink;
-    try {
-        reflib::StreamCipher(area.key, area.id, 0).Decrypt(source, sink);
-        FAIL() << "tampered file decrypted through the pipeline";
-    } catch (const AreaError& error) {
-        EXPECT_EQ(static_cast<int>(error.failure()), static_cast<int>(GetParam().expected));
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Tampered, testing::ValuesIn(kTamperings),
