@@ -49,13 +49,15 @@ std::wstring ExceptionName(DWORD code) {
 
 std::wstring HexCode(DWORD code) { return L"0x" + HexText(code, 8); }
 
-std::wstring HexAddress(ULONG_PTR address) { return L"0x" + HexText(address, 2 * sizeof(ULONG_PTR)); }
+std::wstring HexAddress(std::uint64_t address, int digits) {
+    return L"0x" + HexText(address, static_cast<unsigned>(digits < 1 ? 1 : digits));
+}
 
 std::wstring CodeLocation(const void* address) {
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             static_cast<const wchar_t*>(address), &module)) {
-        return HexAddress(reinterpret_cast<ULONG_PTR>(address));
+        return HexAddress(reinterpret_cast<std::uintptr_t>(address));
     }
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(module, path, MAX_PATH);

@@ -4,13 +4,15 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // In Chinese, like the rest of the console: "访问冲突" for 0xC0000005.
 std::wstring ExceptionName(DWORD code);
 // "0xC0000005": eight hexadecimal digits.
 std::wstring HexCode(DWORD code);
-// "0x0000000000000010": as wide as a pointer.
-std::wstring HexAddress(ULONG_PTR address);
+// "0x0000000000000010": at least this many digits, as wide as a pointer unless
+// told otherwise. Of 64 bits, so an address another process reported fits too.
+std::wstring HexAddress(std::uint64_t address, int digits = 2 * sizeof(void*));
 // "Brimlok.dll+0x1A2B"; the bare address when no module holds it.
 std::wstring CodeLocation(const void* address);

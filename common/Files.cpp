@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string_view>
 
 UniqueKernelHandle OpenFile(const std::wstring& path, DWORD access, DWORD disposition) {
     HANDLE file = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -55,39 +54,4 @@ bool WriteWholeFile(const std::wstring& path, std::string_view bytes) {
         bytes.remove_prefix(written);
     }
     return true;
-}
-
-namespace {
-
-void RemoveEntry(const std::wstring& path, DWORD attributes);
-
-void RemoveContents(const std::wstring& folder) {
-    WIN32_FIND_DATAW entry{};
-    HANDLE first = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (first == INVALID_HANDLE_VALUE) return;
-    UniqueFindHandle search(first);
-    do {
-        std::wstring_view name = entry.cFileName;
-        if (name != L"." && name != L"..") RemoveEntry(folder + L"\\" + entry.cFileName, entry.dwFileAttributes);
-    } while (FindNextFileW(search.get(), &entry));
-}
-
-void RemoveEntry(const std::wstring& path, DWORD attributes) {
-    // A read-only entry cannot be deleted until the attribute is cleared.
-    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        DeleteFileW(path.c_str());
-        return;
-    }
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) RemoveContents(path);
-    RemoveDirectoryW(path.c_str());
-}
-
-}  // namespace
-
-bool RemoveFolderTree(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-    RemoveEntry(path, attributes);
-    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }

@@ -1,4 +1,4 @@
-// Whole-file reads and writes and folder removal, with owned handles.
+// Whole-file reads and writes, with owned handles.
 #pragma once
 
 #include "common/UniqueHandle.h"
@@ -18,7 +18,3 @@ std::string ReadWholeFile(const std::wstring& path);
 bool AppendToFile(const std::wstring& path, std::string_view bytes);
 // Creates the file, or empties it, and writes all of bytes; false on failure, error set.
 bool WriteWholeFile(const std::wstring& path, std::string_view bytes);
-// Removes the folder and everything in it. A link inside (a junction, a symbolic
-// link) is removed itself, never followed: what it points to is not ours.
-// Whether the folder is gone.
-bool RemoveFolderTree(const std::wstring& path);

@@ -17,7 +17,6 @@ using UniqueHandle = std::unique_ptr<std::remove_pointer_t<Handle>, HandleDelete
 
 using UniqueModule = UniqueHandle<HMODULE, &FreeLibrary>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, &CloseHandle>;
-// A search of FindFirstFileW: check for INVALID_HANDLE_VALUE before owning it.
-using UniqueFindHandle = UniqueHandle<HANDLE, &FindClose>;
 using UniqueGlobal = UniqueHandle<HGLOBAL, &GlobalFree>;
 using UniqueIcon = UniqueHandle<HICON, &DestroyIcon>;
+using UniqueWindow = UniqueHandle<HWND, &DestroyWindow>;

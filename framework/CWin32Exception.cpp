@@ -2,6 +2,7 @@
 
 #include "CWinApp.h"
 #include "common/NumberText.h"
+#include "common/SystemMessage.h"
 #include "common/Utf8.h"
 
 #include <optional>
@@ -9,18 +10,7 @@
 
 namespace {
 
-std::wstring SystemMessage(DWORD error) {
-    wchar_t* text = nullptr;
-    DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message;
-    if (length != 0) message.assign(text, length);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
-    if (message.empty()) message = L"错误 " + DecimalText(error);
-    return message;
-}
+std::wstring MessageFor(DWORD error) { return SystemMessage(error).value_or(L"错误 " + DecimalText(error)); }
 
 // The framework's error box: owned by the window whose handler failed, captioned with the application name.
 void ErrorBox(HWND owner, const std::wstring& text, UINT type) {
@@ -29,17 +19,17 @@ void ErrorBox(HWND owner, const std::wstring& text, UINT type) {
 
 }  // namespace
 
-std::wstring CWin32Exception::GetErrorMessage() const { return SystemMessage(m_error); }
+std::wstring CWin32Exception::GetErrorMessage() const { return MessageFor(m_error); }
 
 void CWin32Exception::ReportError(HWND owner) const {
     // Lack of memory gets the system-modal warning box, as anything else might fail too.
-    ErrorBox(owner, SystemMessage(m_error), IsOutOfMemory() ? (MB_ICONEXCLAMATION | MB_SYSTEMMODAL) : MB_ICONSTOP);
+    ErrorBox(owner, MessageFor(m_error), IsOutOfMemory() ? (MB_ICONEXCLAMATION | MB_SYSTEMMODAL) : MB_ICONSTOP);
 }
 
 void AfxReportException(HWND owner, const std::exception& error) {
     std::optional<std::wstring> text = FromUtf8(error.what());
     // An exception without a readable text still gets a box that says something.
-    if (!text || text->empty()) text = SystemMessage(ERROR_INTERNAL_ERROR);
+    if (!text || text->empty()) text = MessageFor(ERROR_INTERNAL_ERROR);
     ErrorBox(owner, *text, MB_ICONSTOP);
 }
 

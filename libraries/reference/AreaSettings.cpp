@@ -2,6 +2,7 @@
 
 #include "AreaError.h"
 #include "PathName.h"
+#include "common/EnvironmentVariable.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -12,15 +13,6 @@
 namespace reflib {
 
 namespace {
-
-std::wstring Variable(const wchar_t* name) {
-    DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-    if (needed == 0) return {};
-    std::wstring value(needed, L'\0');
-    DWORD length = GetEnvironmentVariableW(name, value.data(), needed);
-    value.resize(length < needed ? length : 0);
-    return value;
-}
 
 void FreeTaskMemory(wchar_t* memory) { CoTaskMemFree(memory); }
 
@@ -33,7 +25,7 @@ std::wstring LocalAppData() {
 }
 
 std::wstring Setting(const wchar_t* variable, const wchar_t* defaultName) {
-    std::wstring value = Variable(variable);
+    std::wstring value = EnvironmentVariable(variable);
     if (value.empty()) return PathName::Join(PathName::Join(LocalAppData(), L"Brimlok"), defaultName);
     std::wstring full = PathName::Full(value);
     while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();

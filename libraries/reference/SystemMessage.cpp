@@ -1,24 +1,12 @@
 #include "SystemMessage.h"
 
-#include <memory>
+#include "common/SystemMessage.h"
 
 namespace reflib {
 
-namespace {
-
-void FreeLocal(wchar_t* memory) { LocalFree(memory); }
-
-}  // namespace
-
 std::wstring SystemMessage::For(DWORD code) {
-    wchar_t* buffer = nullptr;
-    DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::unique_ptr<wchar_t, decltype(&FreeLocal)> owner(buffer, &FreeLocal);
-    if (length == 0 || buffer == nullptr) return L"未知错误";
-    std::wstring text(buffer, length);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+    std::wstring text = ::SystemMessage(code).value_or(L"未知错误");
+    // A failure text is one line.
     for (wchar_t& character : text)
         if (character == L'\r' || character == L'\n') character = L' ';
     return text;

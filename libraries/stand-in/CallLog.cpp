@@ -1,22 +1,15 @@
 #include "CallLog.h"
 
+#include "Protocol.h"
 #include "common/Files.h"
 #include "common/Utf8.h"
 
 CallLog::CallLog(std::wstring path) : m_path(std::move(path)) {}
 
 std::string CallLog::Line(const CallRecord& record) {
-    std::string line(InfoOf(record.entryPoint).name);
-    line += '\t';
-    line += record.capacity ? std::to_string(*record.capacity) : "-";
-    line += '\t';
-    line += record.zeroed ? (*record.zeroed ? "1" : "0") : "-";
-    if (record.path) {
-        line += '\t';
-        line += ToUtf8(*record.path);
-    }
-    line += '\n';
-    return line;
+    std::optional<std::string> path;
+    if (record.path) path = ToUtf8(*record.path);
+    return standin::LogLine(brimlok::InfoOf(record.entryPoint).name, record.capacity, record.zeroed, path) + '\n';
 }
 
 void CallLog::Append(const CallRecord& record) const {

@@ -2,7 +2,7 @@
 // entry point, capacity, whether the buffer arrived all zero, and the path.
 #pragma once
 
-#include "EntryPoint.h"
+#include "library/EntryPoints.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,7 @@
 #include <string_view>
 
 struct CallRecord {
-    EntryPoint entryPoint;
+    brimlok::EntryPoint entryPoint;
     std::optional<std::int32_t> capacity;   // none: the entry point has no buffer
     std::optional<bool> zeroed;             // none: no buffer to look at
     std::optional<std::wstring_view> path;  // only the file commands have one

@@ -62,18 +62,18 @@ DropHelper::DropHelper(HINSTANCE module) : m_module(module) {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &DropHelper::WindowProcedure;
     windowClass.hInstance = m_module;
-    windowClass.lpszClassName = kClassName;
+    windowClass.lpszClassName = standin::kHelperClass;
     m_class = RegisterClassExW(&windowClass);
     // A hidden top-level window, not a message-only one: a test finds it among
     // the console process's own windows, which no other process's windows can disturb.
-    m_window.reset(
-        CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, m_module, this));
+    m_window.reset(CreateWindowExW(WS_EX_TOOLWINDOW, standin::kHelperClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                   m_module, this));
 }
 
 DropHelper::~DropHelper() {
     // The window procedure lives in this module: no window of the class may outlive it.
     m_window.reset();
-    if (m_class != 0) UnregisterClassW(kClassName, m_module);
+    if (m_class != 0) UnregisterClassW(standin::kHelperClass, m_module);
 }
 
 LRESULT CALLBACK DropHelper::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -85,8 +85,10 @@ LRESULT CALLBACK DropHelper::WindowProcedure(HWND window, UINT message, WPARAM w
     if (helper == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     if (message == WM_COPYDATA) return helper->PostDrop(*reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-    if (message == kCountHeldDrops) return helper->CountHeldDrops();
-    if (message == kAskIcon) return AskIcon(reinterpret_cast<HWND>(wParam), lParam);
+    if (message == standin::kCountHeldDrops) return helper->CountHeldDrops();
+    if (message == standin::kAskIcon) {
+        return AskIcon(reinterpret_cast<HWND>(wParam), static_cast<standin::HelperIcon>(lParam));
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -110,9 +112,9 @@ BOOL DropHelper::PostDrop(const COPYDATASTRUCT& data) {
 }
 
 // Asked from inside the process: Wine answers WM_GETICON from another process with 0.
-LRESULT DropHelper::AskIcon(HWND window, LPARAM which) {
-    if (which == 2) return SendMessageW(window, WM_QUERYDRAGICON, 0, 0);
-    return SendMessageW(window, WM_GETICON, which == 1 ? ICON_BIG : ICON_SMALL, 0);
+LRESULT DropHelper::AskIcon(HWND window, standin::HelperIcon which) {
+    if (which == standin::HelperIcon::Drag) return SendMessageW(window, WM_QUERYDRAGICON, 0, 0);
+    return SendMessageW(window, WM_GETICON, which == standin::HelperIcon::Big ? ICON_BIG : ICON_SMALL, 0);
 }
 
 LRESULT DropHelper::CountHeldDrops() {

@@ -3,6 +3,7 @@
 // would crash the receiver, one made here is what the shell would post.
 #pragma once
 
+#include "Protocol.h"
 #include "common/UniqueHandle.h"
 
 #include <windows.h>
@@ -11,17 +12,9 @@
 #include <string>
 #include <vector>
 
-using UniqueWindow = UniqueHandle<HWND, &DestroyWindow>;
-
 class DropHelper {
 public:
-    static constexpr wchar_t kClassName[] = L"BrimlokStandInDropper";
-    // Answers how many of the posted drop blocks are still allocated.
-    static constexpr UINT kCountHeldDrops = WM_APP + 1;
-    // Asks a window of this process for its icons: wParam the window, lParam
-    // 0 for WM_GETICON ICON_SMALL, 1 for ICON_BIG, 2 for WM_QUERYDRAGICON.
-    static constexpr UINT kAskIcon = WM_APP + 2;
-
+    // Its class and messages are in Protocol.h.
     // Made on the calling thread, which must pump messages for it.
     explicit DropHelper(HINSTANCE module);
     ~DropHelper();
@@ -39,7 +32,7 @@ private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     BOOL PostDrop(const COPYDATASTRUCT& data);
     LRESULT CountHeldDrops();
-    static LRESULT AskIcon(HWND window, LPARAM which);
+    static LRESULT AskIcon(HWND window, standin::HelperIcon which);
     bool IsHeld(const PostedDrop& drop) const;
 
     HINSTANCE m_module;

@@ -15,22 +15,22 @@ std::wstring_view PathOf(const wchar_t* path) { return path == nullptr ? std::ws
 extern "C" {
 
 std::int32_t BRIMLOK_CALL Brimlok_CreateSafeBox(wchar_t* errorText, std::int32_t capacity) {
-    StandIn::Instance().ErrorTextCall(EntryPoint::CreateSafeBox, std::nullopt, errorText, capacity);
+    StandIn::Instance().ErrorTextCall(brimlok::EntryPoint::CreateSafeBox, std::nullopt, errorText, capacity);
     return 0;
 }
 
 std::int32_t BRIMLOK_CALL Brimlok_CreateJunction(wchar_t* errorText, std::int32_t capacity) {
-    StandIn::Instance().ErrorTextCall(EntryPoint::CreateJunction, std::nullopt, errorText, capacity);
+    StandIn::Instance().ErrorTextCall(brimlok::EntryPoint::CreateJunction, std::nullopt, errorText, capacity);
     return 0;
 }
 
 std::int32_t BRIMLOK_CALL Brimlok_EncFile(const wchar_t* path, wchar_t* errorText, std::int32_t capacity) {
-    StandIn::Instance().ErrorTextCall(EntryPoint::EncFile, PathOf(path), errorText, capacity);
+    StandIn::Instance().ErrorTextCall(brimlok::EntryPoint::EncFile, PathOf(path), errorText, capacity);
     return 0;
 }
 
 std::int32_t BRIMLOK_CALL Brimlok_DecFile(const wchar_t* path, wchar_t* errorText, std::int32_t capacity) {
-    StandIn::Instance().ErrorTextCall(EntryPoint::DecFile, PathOf(path), errorText, capacity);
+    StandIn::Instance().ErrorTextCall(brimlok::EntryPoint::DecFile, PathOf(path), errorText, capacity);
     return 0;
 }
 
@@ -40,7 +40,7 @@ std::int32_t BRIMLOK_CALL Brimlok_CreateVisitJunctionDirectory() {
 }
 
 std::int32_t BRIMLOK_CALL Brimlok_DeleteSafebox(wchar_t* errorText, std::int32_t capacity) {
-    StandIn::Instance().ErrorTextCall(EntryPoint::DeleteSafebox, std::nullopt, errorText, capacity);
+    StandIn::Instance().ErrorTextCall(brimlok::EntryPoint::DeleteSafebox, std::nullopt, errorText, capacity);
     return 0;
 }
 

@@ -15,36 +15,42 @@ struct ActionSyntax {
     std::string_view name;
     Action action;
     Argument argument;
-    BufferKind buffer;
+    brimlok::BufferKind buffer;
 };
 
 // These suit every entry point, whatever buffer it is handed.
 constexpr ActionSyntax kAnyBufferActions[] = {
-    {"empty", Action::Empty, Argument::None, BufferKind::None},
-    {"crash", Action::Crash, Argument::None, BufferKind::None},
-    {"hang", Action::Hang, Argument::None, BufferKind::None},
-    {"crash-read", Action::CrashRead, Argument::None, BufferKind::None},
-    {"crash-write", Action::CrashWrite, Argument::None, BufferKind::None},
-    {"overflow-stack", Action::OverflowStack, Argument::None, BufferKind::None},
-    {"throw", Action::Throw, Argument::None, BufferKind::None},
-    {"breakpoint", Action::Breakpoint, Argument::None, BufferKind::None},
-    {"divide-by-zero", Action::DivideByZero, Argument::None, BufferKind::None},
-    {"leak", Action::Leak, Argument::Text, BufferKind::None},
+    {"empty", Action::Empty, Argument::None, brimlok::BufferKind::None},
+    {"crash", Action::Crash, Argument::None, brimlok::BufferKind::None},
+    {"hang", Action::Hang, Argument::None, brimlok::BufferKind::None},
+    {"crash-read", Action::CrashRead, Argument::None, brimlok::BufferKind::None},
+    {"crash-write", Action::CrashWrite, Argument::None, brimlok::BufferKind::None},
+    {"overflow-stack", Action::OverflowStack, Argument::None, brimlok::BufferKind::None},
+    {"throw", Action::Throw, Argument::None, brimlok::BufferKind::None},
+    {"breakpoint", Action::Breakpoint, Argument::None, brimlok::BufferKind::None},
+    {"divide-by-zero", Action::DivideByZero, Argument::None, brimlok::BufferKind::None},
+    {"leak", Action::Leak, Argument::Text, brimlok::BufferKind::None},
 };
 
 // These only suit entry points with their kind of buffer.
 constexpr ActionSyntax kActions[] = {
-    {"untouched", Action::Untouched, Argument::None, BufferKind::ErrorText},
-    {"fail", Action::Fail, Argument::Text, BufferKind::ErrorText},
-    {"unterminated", Action::Unterminated, Argument::Text, BufferKind::ErrorText},
-    {"fill", Action::Fill, Argument::Count, BufferKind::ErrorText},
-    {"overrun", Action::Overrun, Argument::Count, BufferKind::ErrorText},
-    {"overrun", Action::Overrun, Argument::Count, BufferKind::RootPathList},
-    {"file", Action::File, Argument::Text, BufferKind::RootPathList},
-    {"mkdir", Action::Mkdir, Argument::Text, BufferKind::None},
+    {"untouched", Action::Untouched, Argument::None, brimlok::BufferKind::ErrorText},
+    {"fail", Action::Fail, Argument::Text, brimlok::BufferKind::ErrorText},
+    {"unterminated", Action::Unterminated, Argument::Text, brimlok::BufferKind::ErrorText},
+    {"fill", Action::Fill, Argument::Count, brimlok::BufferKind::ErrorText},
+    {"overrun", Action::Overrun, Argument::Count, brimlok::BufferKind::ErrorText},
+    {"overrun", Action::Overrun, Argument::Count, brimlok::BufferKind::RootPathList},
+    {"file", Action::File, Argument::Text, brimlok::BufferKind::RootPathList},
+    {"mkdir", Action::Mkdir, Argument::Text, brimlok::BufferKind::None},
 };
 
-const ActionSyntax* FindAction(std::string_view name, BufferKind buffer) {
+// The buffer an action works on: a file command's error text is one like any other.
+brimlok::BufferKind BufferOf(brimlok::BufferKind kind) {
+    return brimlok::HasErrorText(kind) ? brimlok::BufferKind::ErrorText : kind;
+}
+
+const ActionSyntax* FindAction(std::string_view name, brimlok::BufferKind kind) {
+    brimlok::BufferKind buffer = BufferOf(kind);
     for (const ActionSyntax& syntax : kAnyBufferActions) {
         if (syntax.name == name) return &syntax;
     }
@@ -107,10 +113,10 @@ void Script::ParseLine(std::string_view line, std::size_t number) {
     std::string_view rest = SkipSpaces(line);
     if (rest.empty() || rest.front() == '#') return;
     bool hasArgument = false;
-    const EntryPointInfo* entryPoint = FindEntryPoint(TakeWord(rest, hasArgument));
+    const brimlok::EntryPointInfo* entryPoint = brimlok::FindEntryPoint(TakeWord(rest, hasArgument));
     if (entryPoint == nullptr) return Break(number, "unknown entry point", line);
     rest = SkipSpaces(rest);
-    const ActionSyntax* syntax = FindAction(TakeWord(rest, hasArgument), entryPoint->buffer);
+    const ActionSyntax* syntax = FindAction(TakeWord(rest, hasArgument), entryPoint->kind);
     if (syntax == nullptr) return Break(number, "unknown action for this entry point", line);
     if ((syntax->argument == Argument::None) == hasArgument) {
         return Break(number, hasArgument ? "this action takes no argument" : "this action needs an argument", line);
@@ -140,7 +146,7 @@ void Script::Break(std::size_t number, std::string_view reason, std::string_view
     m_broken = Step{Action::Broken, std::move(text), 0};
 }
 
-Step Script::Next(EntryPoint entryPoint) {
+Step Script::Next(brimlok::EntryPoint entryPoint) {
     if (m_broken) return *m_broken;
     auto index = static_cast<std::size_t>(entryPoint);
     const std::vector<Step>& steps = m_steps[index];

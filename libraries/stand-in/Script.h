@@ -2,8 +2,8 @@
 // used in order per entry point, the last one repeating.
 #pragma once
 
-#include "EntryPoint.h"
 #include "Step.h"
+#include "library/EntryPoints.h"
 
 #include <array>
 #include <cstddef>
@@ -21,14 +21,14 @@ public:
     static Script Parse(std::string_view utf8);
 
     // The step for this call of the entry point, consuming it.
-    Step Next(EntryPoint entryPoint);
+    Step Next(brimlok::EntryPoint entryPoint);
 
 private:
     void ParseLine(std::string_view line, std::size_t number);
     void Break(std::size_t number, std::string_view reason, std::string_view line);
 
-    std::array<std::vector<Step>, kEntryPointCount> m_steps;
-    std::array<std::size_t, kEntryPointCount> m_used{};
+    std::array<std::vector<Step>, brimlok::kEntryPoints.size()> m_steps;
+    std::array<std::size_t, brimlok::kEntryPoints.size()> m_used{};
     // Set by the first bad line: a mistyped script must not pass as "empty".
     std::optional<Step> m_broken;
 };

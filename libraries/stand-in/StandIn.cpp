@@ -1,6 +1,8 @@
 #include "StandIn.h"
 
+#include "Protocol.h"
 #include "StepRunner.h"
+#include "common/EnvironmentVariable.h"
 
 #include <windows.h>
 
@@ -8,19 +10,6 @@
 #include <string>
 
 namespace {
-
-constexpr wchar_t kScriptVariable[] = L"BRIMLOK_STANDIN_SCRIPT";
-constexpr wchar_t kLogVariable[] = L"BRIMLOK_STANDIN_LOG";
-
-// Empty when the variable is not set.
-std::wstring EnvironmentVariable(const wchar_t* name) {
-    DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-    if (needed == 0) return {};
-    std::wstring value(needed, L'\0');
-    DWORD length = GetEnvironmentVariableW(name, value.data(), needed);
-    value.resize(length < needed ? length : 0);
-    return value;
-}
 
 HINSTANCE ThisModule() {
     HMODULE module = nullptr;
@@ -45,22 +34,22 @@ StandIn& StandIn::Instance() {
 }
 
 StandIn::StandIn()
-    : m_script(Script::Load(EnvironmentVariable(kScriptVariable))),
-      m_log(EnvironmentVariable(kLogVariable)),
+    : m_script(Script::Load(EnvironmentVariable(standin::kScriptVariable))),
+      m_log(EnvironmentVariable(standin::kLogVariable)),
       m_dropper(ThisModule()) {}
 
-void StandIn::ErrorTextCall(EntryPoint entryPoint, std::optional<std::wstring_view> path, wchar_t* errorText,
+void StandIn::ErrorTextCall(brimlok::EntryPoint entryPoint, std::optional<std::wstring_view> path, wchar_t* errorText,
                             std::int32_t capacity) {
     m_log.Append({entryPoint, capacity, AllZero(errorText, capacity), path});
     RunOnErrorText(m_script.Next(entryPoint), errorText, capacity);
 }
 
 void StandIn::RootPathListCall(char* list, std::int32_t capacity) {
-    m_log.Append({EntryPoint::GetRootPathList, capacity, AllZero(list, capacity), std::nullopt});
-    RunOnRootPathList(m_script.Next(EntryPoint::GetRootPathList), list, capacity);
+    m_log.Append({brimlok::EntryPoint::GetRootPathList, capacity, AllZero(list, capacity), std::nullopt});
+    RunOnRootPathList(m_script.Next(brimlok::EntryPoint::GetRootPathList), list, capacity);
 }
 
 void StandIn::VisitDirectoryCall() {
-    m_log.Append({EntryPoint::CreateVisitJunctionDirectory, std::nullopt, std::nullopt, std::nullopt});
-    RunOnVisitDirectory(m_script.Next(EntryPoint::CreateVisitJunctionDirectory));
+    m_log.Append({brimlok::EntryPoint::CreateVisitJunctionDirectory, std::nullopt, std::nullopt, std::nullopt});
+    RunOnVisitDirectory(m_script.Next(brimlok::EntryPoint::CreateVisitJunctionDirectory));
 }

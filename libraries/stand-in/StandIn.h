@@ -4,8 +4,8 @@
 
 #include "CallLog.h"
 #include "DropHelper.h"
-#include "EntryPoint.h"
 #include "Script.h"
+#include "library/EntryPoints.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +16,7 @@ public:
     static StandIn& Instance();
 
     // path: only for the file commands, which log it.
-    void ErrorTextCall(EntryPoint entryPoint, std::optional<std::wstring_view> path, wchar_t* errorText,
+    void ErrorTextCall(brimlok::EntryPoint entryPoint, std::optional<std::wstring_view> path, wchar_t* errorText,
                        std::int32_t capacity);
     void RootPathListCall(char* list, std::int32_t capacity);
     void VisitDirectoryCall();

@@ -1,6 +1,7 @@
 #include "CheckerRun.h"
 
-#include "TempDir.h"
+#include "TestFiles.h"
+#include "common/TempFolder.h"
 #include "common/UniqueHandle.h"
 #include "tools/brimlok-check/Text.h"
 
@@ -82,33 +83,13 @@ DWORD CheckersInJob(HANDLE job) {
 
 }  // namespace
 
-CheckerRun::CheckerRun(std::vector<std::wstring> arguments, Variables variables)
+CheckerRun::CheckerRun(std::vector<std::wstring> arguments, EnvironmentVariables variables)
     : m_arguments(std::move(arguments)), m_variables(std::move(variables)) {}
 
 std::wstring CheckerRun::CommandLine() const {
     std::wstring command = text::QuoteArgument(BRIMLOK_CHECK_EXE);
     for (const std::wstring& argument : m_arguments) command += L" " + text::QuoteArgument(argument);
     return command;
-}
-
-// Ours, with the given variables set (replacing any of the same name).
-std::vector<wchar_t> CheckerRun::Environment() const {
-    std::vector<wchar_t> block;
-    wchar_t* current = GetEnvironmentStringsW();
-    for (const wchar_t* entry = current; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
-        std::wstring line(entry);
-        std::wstring name = Upper(line.substr(0, line.find(L'=', 1)));
-        bool replaced = std::any_of(m_variables.begin(), m_variables.end(),
-                                    [&](const auto& variable) { return Upper(variable.first) == name; });
-        if (!replaced) block.insert(block.end(), line.c_str(), line.c_str() + line.size() + 1);
-    }
-    FreeEnvironmentStringsW(current);
-    for (const auto& [name, value] : m_variables) {
-        std::wstring line = name + L"=" + value;
-        block.insert(block.end(), line.c_str(), line.c_str() + line.size() + 1);
-    }
-    block.push_back(L'\0');
-    return block;
 }
 
 // Started inside the job, so every process it starts is in the job too.
@@ -119,7 +100,7 @@ UniqueKernelHandle CheckerRun::Start(HANDLE job, HANDLE output, HANDLE errors) c
     startup.hStdOutput = output;
     startup.hStdError = errors;
     std::wstring command = CommandLine();
-    std::vector<wchar_t> environment = Environment();
+    std::vector<wchar_t> environment = EnvironmentBlock(m_variables);
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
                         CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | CREATE_SUSPENDED, environment.data(), nullptr,
@@ -137,7 +118,7 @@ UniqueKernelHandle CheckerRun::Start(HANDLE job, HANDLE output, HANDLE errors) c
 }
 
 CheckerResult CheckerRun::Run() const {
-    TempDir folder;
+    TempFolder folder;
     std::filesystem::path outputPath = folder.File(L"stdout.txt");
     std::filesystem::path errorsPath = folder.File(L"stderr.txt");
     CheckerResult result;

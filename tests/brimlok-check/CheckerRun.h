@@ -2,6 +2,7 @@
 // a few environment variables of its own, standard output and error caught.
 #pragma once
 
+#include "EnvironmentBlock.h"
 #include "common/UniqueHandle.h"
 
 #include <windows.h>
@@ -17,19 +18,16 @@ struct CheckerResult {
     DWORD leftRunning = 0;  // brimlok-check processes (its probe children) that outlived the run
 };
 
-using Variables = std::vector<std::pair<std::wstring, std::wstring>>;
-
 class CheckerRun {
 public:
-    CheckerRun(std::vector<std::wstring> arguments, Variables variables = {});
+    CheckerRun(std::vector<std::wstring> arguments, EnvironmentVariables variables = {});
 
     CheckerResult Run() const;
 
 private:
     std::wstring CommandLine() const;
-    std::vector<wchar_t> Environment() const;
     UniqueKernelHandle Start(HANDLE job, HANDLE output, HANDLE errors) const;
 
     std::vector<std::wstring> m_arguments;
-    Variables m_variables;
+    EnvironmentVariables m_variables;
 };

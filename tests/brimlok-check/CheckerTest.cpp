@@ -3,8 +3,11 @@
 // library, and with bad arguments.
 #include "CheckerOutput.h"
 #include "CheckerRun.h"
-#include "TempDir.h"
+#include "TestFiles.h"
+#include "common/TempFolder.h"
 #include "common/Utf8.h"
+#include "libraries/stand-in/Protocol.h"
+#include "library/EntryPoints.h"
 #include "tools/brimlok-check/Text.h"
 
 #include <gtest/gtest.h>
@@ -26,21 +29,18 @@ std::string CaseName(const testing::TestParamInfo<Case>& testCase) {
     return testCase.param.name;
 }
 
-constexpr wchar_t kScriptVariable[] = L"BRIMLOK_STANDIN_SCRIPT";
-constexpr wchar_t kLogVariable[] = L"BRIMLOK_STANDIN_LOG";
-constexpr std::array<const char*, 7> kEntryPointOrder{"Brimlok_CreateSafeBox",
-                                                      "Brimlok_CreateJunction",
-                                                      "Brimlok_EncFile",
-                                                      "Brimlok_DecFile",
-                                                      "Brimlok_CreateVisitJunctionDirectory",
-                                                      "Brimlok_GetRootPathList",
-                                                      "Brimlok_DeleteSafebox"};
+// The rows of the checker's table, in the order it calls the entry points.
+std::vector<std::string> EntryPointNames() {
+    std::vector<std::string> names;
+    for (const brimlok::EntryPointInfo& info : brimlok::kEntryPoints) names.emplace_back(info.name);
+    return names;
+}
 
 // "{list}" in a script names a file holding the case's root path list bytes.
-std::wstring WriteScript(const TempDir& folder, std::string script, std::string_view listBytes) {
-    std::string listPath = ToUtf8(folder.Write(L"list.bin", listBytes));
+std::wstring WriteScript(const TempFolder& folder, std::string script, std::string_view listBytes) {
+    std::string listPath = ToUtf8(WriteFileBytes(folder.File(L"list.bin"), listBytes));
     for (std::size_t at; (at = script.find("{list}")) != std::string::npos;) script.replace(at, 6, listPath);
-    return folder.Write(L"script.txt", script);
+    return WriteFileBytes(folder.File(L"script.txt"), script);
 }
 
 std::vector<std::string> ReadLines(const std::filesystem::path& path) {
@@ -82,13 +82,13 @@ TEST_P(BrimlokCheckFault, IsFoundAndNamedAgainstItsEntryPoint) {
     if (fault.codePage != 0) {
         ASSERT_EQ(GetACP(), fault.codePage);
     }
-    TempDir folder;
+    TempFolder folder;
     std::wstring script = WriteScript(folder, fault.script, fault.listBytes);
     // The contract alone, one call each: the behaviour and the repeated calls have tests of their own.
     std::vector<std::wstring> arguments{L"--contract-only", L"--repeat", L"0"};
     arguments.insert(arguments.end(), fault.options.begin(), fault.options.end());
     arguments.push_back(fault.library);
-    CheckerResult result = CheckerRun(arguments, {{kScriptVariable, script}}).Run();
+    CheckerResult result = CheckerRun(arguments, {{standin::kScriptVariable, script}}).Run();
     CheckerOutput output(result.output);
 
     EXPECT_EQ(result.exitCode, 1u) << result.output << result.errors;
@@ -108,7 +108,7 @@ TEST_P(BrimlokCheckFault, IsFoundAndNamedAgainstItsEntryPoint) {
     EXPECT_EQ(row[3], "BROKEN");
 
     // One faulty call does not end the check: every other entry point is still called, and passes.
-    for (const char* other : kEntryPointOrder) {
+    for (const std::string& other : EntryPointNames()) {
         if (fault.entryPoint == other) continue;
         std::vector<std::string> otherRow = output.Row(other);
         ASSERT_EQ(otherRow.size(), 4u) << other << "\n" << result.output;
@@ -173,20 +173,22 @@ class BrimlokCheckKept : public testing::TestWithParam<KeptCase> {};
 
 TEST_P(BrimlokCheckKept, ExitsZeroAndCallsInTheConsolesOrderOnClearedBuffers) {
     const KeptCase& kept = GetParam();
-    TempDir folder;
+    TempFolder folder;
     std::wstring script = WriteScript(folder, kept.script, kept.listBytes);
     std::filesystem::path log = folder.File(L"calls.log");
     std::vector<std::wstring> arguments{L"--contract-only", L"--repeat", L"0", STAND_IN_DLL};
     if (kept.destructive) arguments.insert(arguments.begin(), L"--destructive");
-    CheckerResult result = CheckerRun(arguments, {{kScriptVariable, script}, {kLogVariable, log.wstring()}}).Run();
+    CheckerResult result =
+        CheckerRun(arguments, {{standin::kScriptVariable, script}, {standin::kLogVariable, log.wstring()}}).Run();
     CheckerOutput output(result.output);
 
     EXPECT_EQ(result.exitCode, 0u) << result.output << result.errors;
     EXPECT_TRUE(output.Problems().empty()) << result.output;
-    for (std::size_t index = 0; index < kEntryPointOrder.size(); ++index) {
-        std::vector<std::string> row = output.Row(kEntryPointOrder[index]);
+    const std::vector<std::string> names = EntryPointNames();
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        std::vector<std::string> row = output.Row(names[index]);
         ASSERT_EQ(row.size(), 4u) << result.output;
-        EXPECT_EQ(row[3], kept.verdicts[index]) << kEntryPointOrder[index];
+        EXPECT_EQ(row[3], kept.verdicts[index]) << names[index];
     }
 
     // Name, capacity, and whether the buffer arrived cleared: only the second
@@ -231,7 +233,7 @@ TEST(BrimlokCheckReference, KeepsTheContractWithItsOwnArea) {
 #ifndef REFERENCE_DLL
     GTEST_SKIP() << "this build has no reference library";
 #else
-    TempDir folder;
+    TempFolder folder;
     CheckerResult result =
         CheckerRun({L"--destructive", REFERENCE_DLL},
                    {{L"BRIMLOK_AREA_DIR", folder.File(L"area")}, {L"BRIMLOK_JUNCTION_PATH", folder.File(L"link")}})
@@ -240,7 +242,7 @@ TEST(BrimlokCheckReference, KeepsTheContractWithItsOwnArea) {
     EXPECT_EQ(result.exitCode, 0u) << result.output << result.errors;
     EXPECT_TRUE(output.Problems().empty()) << result.output;
     // Under Wine no junction can be made, so that call is refused: a refusal is no breach.
-    for (const char* entryPoint : kEntryPointOrder) {
+    for (const std::string& entryPoint : EntryPointNames()) {
         std::vector<std::string> row = output.Row(entryPoint);
         ASSERT_EQ(row.size(), 4u) << result.output;
         EXPECT_EQ(row[3].rfind("ok", 0), 0u) << entryPoint << ": " << row[3];
@@ -276,9 +278,9 @@ void PrintTo(const UsageCase& value, std::ostream* out) { *out << value.name; }
 class BrimlokCheckUsage : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(BrimlokCheckUsage, ExitsTwoWithAMessage) {
-    TempDir folder;
-    folder.Write(L"notes.txt", "not a module\r\n");
-    folder.Write(L"x86.dll", ThirtyTwoBitDllHeader());
+    TempFolder folder;
+    WriteFileBytes(folder.File(L"notes.txt"), "not a module\r\n");
+    WriteFileBytes(folder.File(L"x86.dll"), ThirtyTwoBitDllHeader());
     std::vector<std::wstring> arguments = GetParam().arguments;
     for (std::wstring& argument : arguments) {
         if (std::size_t at = argument.find(L"{folder}"); at != std::wstring::npos) {
@@ -310,5 +312,18 @@ INSTANTIATE_TEST_SUITE_P(
                               "--timeout takes a whole number of seconds from 1 to 3600, not \"2s\""},
                     UsageCase{"TimeoutMissing", {STAND_IN_DLL, L"--timeout"}, "--timeout needs a number of seconds"}),
     CaseName<UsageCase>);
+
+// The checker's own folder cannot be made: its failure, named with the folder it tried, exit status 2.
+TEST(BrimlokCheckTemporaryFolder, ThatCannotBeMadeEndsTheRunWithAMessage) {
+    TempFolder folder;
+    const std::wstring missing = folder.File(L"missing\\deeper");
+    CheckerResult result = CheckerRun({STAND_IN_DLL}, {{L"TMP", missing}, {L"TEMP", missing}}).Run();
+    EXPECT_EQ(result.exitCode, 2u) << result.output << result.errors;
+    EXPECT_NE(result.errors.find("brimlok-check: the check could not run: creating the checker's temporary folder in " +
+                                 ToUtf8(missing)),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(result.output, "");
+}
 
 }  // namespace

@@ -194,7 +194,7 @@ class CleanReference(Case):
             self.assertIn(windows(area), left)
             self.assertIn("\nLeft on this machine:\n  C:\\TessavoWorkDir_Visit (the visitor directory", run.output)
             self.assertIn(windows(area) + " (the area, as Brimlok_GetRootPathList lists it)", run.output)
-            self.assertRegex(run.output, r"The checker's own temporary folder .*brimlok-check-\d+-\d+ is removed\.")
+            self.assertRegex(run.output, r"The checker's own temporary folder .*brimlok-check-\d+-\d+-\d+ is removed\.")
         finally:
             if os.path.isdir(visitor_folder()):
                 os.rmdir(visitor_folder())

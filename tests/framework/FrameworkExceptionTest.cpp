@@ -3,7 +3,7 @@
 // C++ runtime must end the program, the box says what is known, then it ends.
 #include "ConsoleProcess.h"
 #include "Polling.h"
-#include "Text.h"
+#include "common/Utf8.h"
 #include "probe/ProbeResource.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,9 @@
 
 #include "Polling.h"
 #include "TestPaths.h"
-#include "Text.h"
 #include "WindowQuery.h"
+#include "common/Utf8.h"
+#include "res/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -13,37 +14,6 @@
 namespace {
 
 constexpr wchar_t kDialogClass[] = L"#32770";
-
-std::vector<wchar_t> EnvironmentBlock(const std::vector<std::pair<std::wstring, std::wstring>>& extra) {
-    std::vector<wchar_t> block;
-    wchar_t* inherited = GetEnvironmentStringsW();
-    for (const wchar_t* entry = inherited; *entry != L'\0'; entry += wcslen(entry) + 1) {
-        std::wstring line = entry;
-        bool replaced = false;
-        for (const auto& [name, value] : extra) {
-            replaced = replaced || _wcsnicmp(line.c_str(), (name + L"=").c_str(), name.size() + 1) == 0;
-        }
-        if (!replaced) block.insert(block.end(), line.c_str(), line.c_str() + line.size() + 1);
-    }
-    FreeEnvironmentStringsW(inherited);
-    for (const auto& [name, value] : extra) {
-        std::wstring line = name + L"=" + value;
-        block.insert(block.end(), line.c_str(), line.c_str() + line.size() + 1);
-    }
-    block.push_back(L'\0');
-    return block;
-}
-
-std::vector<std::wstring> SplitTabs(const std::wstring& line) {
-    std::vector<std::wstring> fields;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t tab = line.find(L'\t', start);
-        fields.push_back(line.substr(start, tab - start));
-        if (tab == std::wstring::npos) return fields;
-        start = tab + 1;
-    }
-}
 
 }  // namespace
 
@@ -74,9 +44,9 @@ void ConsoleProcess::Install() {
 }
 
 void ConsoleProcess::Launch() {
-    std::vector<std::pair<std::wstring, std::wstring>> environment = {
-        {L"BRIMLOK_STANDIN_SCRIPT", m_folder.File(L"script.txt")},
-        {L"BRIMLOK_STANDIN_LOG", LogPath()},
+    EnvironmentVariables environment = {
+        {standin::kScriptVariable, m_folder.File(L"script.txt")},
+        {standin::kLogVariable, LogPath()},
     };
     environment.insert(environment.end(), m_options.environment.begin(), m_options.environment.end());
     std::vector<wchar_t> block = EnvironmentBlock(environment);
@@ -170,7 +140,7 @@ void ConsoleProcess::Press(int id) {
 }
 
 bool ConsoleProcess::WaitForStatus(const std::wstring& text) {
-    return WaitUntil([&] { return ItemText(-1) == text; });
+    return WaitUntil([&] { return ItemText(IDC_STATUS) == text; });
 }
 
 std::vector<LibraryCall> ConsoleProcess::Calls() const {
@@ -178,12 +148,12 @@ std::vector<LibraryCall> ConsoleProcess::Calls() const {
     std::istringstream lines(ReadFileBytes(LogPath()));
     std::string line;
     while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::wstring> fields = SplitTabs(FromUtf8(line));
-        if (fields.size() < 3) continue;
-        LibraryCall call{fields[0], fields[1], fields[2], std::nullopt};
-        if (fields.size() > 3) call.path = fields[3];
-        calls.push_back(call);
+        std::optional<LibraryCall> call = LibraryCall::Parse(line);
+        if (call) {
+            calls.push_back(*call);
+        } else {
+            ADD_FAILURE() << "the stand-in's log has a line that is not a call: \"" << line << "\"";
+        }
     }
     return calls;
 }
@@ -194,7 +164,7 @@ bool ConsoleProcess::WaitForCalls(std::size_t count) {
 
 HWND ConsoleProcess::FindHelper() const {
     for (HWND window : TopLevelWindows(m_processId)) {
-        if (ClassName(window) == L"BrimlokStandInDropper") return window;
+        if (ClassName(window) == standin::kHelperClass) return window;
     }
     return nullptr;
 }
@@ -212,13 +182,13 @@ bool ConsoleProcess::DropFiles(const std::vector<std::wstring>& paths) {
 
 LRESULT ConsoleProcess::OutstandingDrops() {
     HWND helper = FindHelper();
-    return helper != nullptr ? SendMessageW(helper, WM_APP + 1, 0, 0) : -1;
+    return helper != nullptr ? SendMessageW(helper, standin::kCountHeldDrops, 0, 0) : -1;
 }
 
 LRESULT ConsoleProcess::IconHandle(Icon which) {
     HWND helper = FindHelper();
     return helper != nullptr
-               ? SendMessageW(helper, WM_APP + 2, reinterpret_cast<WPARAM>(Window()), static_cast<LPARAM>(which))
+               ? SendMessageW(helper, standin::kAskIcon, reinterpret_cast<WPARAM>(Window()), static_cast<LPARAM>(which))
                : 0;
 }
 

@@ -2,9 +2,13 @@
 // process: its window, its controls, its message boxes, its exit.
 #pragma once
 
+#include "EnvironmentBlock.h"
+#include "LibraryCall.h"
 #include "MessageBoxWindow.h"
-#include "TempDir.h"
+#include "TestFiles.h"
+#include "common/TempFolder.h"
 #include "common/UniqueHandle.h"
+#include "libraries/stand-in/Protocol.h"
 
 #include <windows.h>
 
@@ -28,17 +32,9 @@ struct ConsoleOptions {
     std::wstring arguments;
     // Empty: the console's own folder.
     std::wstring workingDirectory;
-    std::vector<std::pair<std::wstring, std::wstring>> environment;
+    EnvironmentVariables environment;
     // Further files copied beside the console: (source, name there).
     std::vector<std::pair<std::wstring, std::wstring>> files;
-};
-
-// One line of the stand-in library's call log.
-struct LibraryCall {
-    std::wstring entryPoint;
-    std::wstring capacity;  // "-" when the entry point has none
-    std::wstring zeroed;    // "1" when the buffer arrived all zero, "0" when not, "-" when none
-    std::optional<std::wstring> path;
 };
 
 class ConsoleProcess {
@@ -48,7 +44,7 @@ public:
     ConsoleProcess(const ConsoleProcess&) = delete;
     ConsoleProcess& operator=(const ConsoleProcess&) = delete;
 
-    const TempDir& Folder() const { return m_folder; }
+    const TempFolder& Folder() const { return m_folder; }
     std::wstring ExePath() const;
     DWORD ProcessId() const { return m_processId; }
 
@@ -69,7 +65,7 @@ public:
     // Waits until the status line reads the text; false when it never does.
     bool WaitForStatus(const std::wstring& text);
 
-    // Lines of the stand-in's call log so far.
+    // The stand-in's calls logged so far; a line that does not parse fails the current test.
     std::vector<LibraryCall> Calls() const;
     // Waits until the log has at least this many lines.
     bool WaitForCalls(std::size_t count);
@@ -78,7 +74,7 @@ public:
     bool DropFiles(const std::vector<std::wstring>& paths);
     // Drop blocks posted by the helper that are still allocated.
     LRESULT OutstandingDrops();
-    enum class Icon { Small = 0, Big = 1, Drag = 2 };
+    using Icon = standin::HelperIcon;
     // The console's icon handle, asked inside its process through the helper.
     LRESULT IconHandle(Icon which);
 
@@ -87,7 +83,7 @@ public:
 
 private:
     ConsoleOptions m_options;
-    TempDir m_folder;
+    TempFolder m_folder;
     UniqueKernelHandle m_process;
     DWORD m_processId = 0;
     HWND m_window = nullptr;

@@ -1,10 +1,11 @@
 #include "DesktopDrop.h"
 
 #include "Polling.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "TestPaths.h"
-#include "Text.h"
+#include "common/TempFolder.h"
 #include "common/UniqueHandle.h"
+#include "common/Utf8.h"
 
 #include <string>
 
@@ -43,8 +44,8 @@ std::string DesktopDrop::Onto(HWND window, const std::vector<std::wstring>& path
     DeleteFileW(resultPath.c_str());
 
     std::wstring line = L"/usr/bin/python3 \"" +
-                        FromUtf8(std::string(testpaths::kHostSourceDir) + "/tests/ui/xdnd/drop_files.py") + L"\" \"" +
-                        FromUtf8(HostPath(requestPath)) + L"\"";
+                        FromUtf8(std::string(testpaths::kHostSourceDir) + "/tests/ui/xdnd/drop_files.py").value() +
+                        L"\" \"" + FromUtf8(HostPath(requestPath)).value() + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};

@@ -33,7 +33,7 @@ void AreaFixture::ForgetRecordedAreas() const {
     if (RegOpenKeyExW(HKEY_CURRENT_USER, reflib::GenerationRecord::kKey, 0, KEY_READ | KEY_SET_VALUE, &key) !=
         ERROR_SUCCESS)
         return;
-    std::wstring prefix = m_folder.path();
+    std::wstring prefix = m_folder.Path();
     CharUpperBuffW(prefix.data(), static_cast<DWORD>(prefix.size()));
     std::vector<std::wstring> ours;
     std::vector<wchar_t> name(32768);

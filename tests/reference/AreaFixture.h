@@ -3,7 +3,8 @@
 #pragma once
 
 #include "ReferenceDll.h"
-#include "TestFolder.h"
+#include "TestFiles.h"
+#include "common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,10 @@ public:
     AreaFixture();
     ~AreaFixture() override;
 
-    std::wstring areaFolder() const { return m_folder / L"area"; }
-    std::wstring linkPath() const { return m_folder / L"link"; }
+    std::wstring areaFolder() const { return m_folder.File(L"area"); }
+    std::wstring linkPath() const { return m_folder.File(L"link"); }
     std::wstring metadataPath() const { return areaFolder() + L"\\area.brimlok"; }
-    std::wstring FilePath(const std::wstring& name) const { return m_folder / name; }
+    std::wstring FilePath(const std::wstring& name) const { return m_folder.File(name); }
     void UseAreaFolder(const std::wstring& folder) const;
 
     // Each returns the failure text (empty on success), read within the capacity.
@@ -34,7 +35,7 @@ public:
 protected:
     void ForgetRecordedAreas() const;
 
-    TestFolder m_folder;
+    TempFolder m_folder;
     ReferenceDll m_dll;
 };
 

@@ -8,7 +8,6 @@
 namespace {
 
 using reftest::AreaFixture;
-using reftest::TestFolder;
 
 std::vector<std::uint8_t> Text(const char* text) { return std::vector<std::uint8_t>(text, text + strlen(text)); }
 
@@ -20,13 +19,13 @@ protected:
     std::wstring second() const { return FilePath(L"second.txt"); }
     std::wstring third() const {
         std::wstring path = FilePath(L"third.txt");
-        TestFolder::WriteAll(path, Text("third file"));
+        WriteFileData(path, Text("third file"));
         return path;
     }
 
     void EncryptBoth() const {
-        TestFolder::WriteAll(first(), Text("first file"));
-        TestFolder::WriteAll(second(), Text("second file"));
+        WriteFileData(first(), Text("first file"));
+        WriteFileData(second(), Text("second file"));
         ASSERT_EQ(Encrypt(first()), L"");
         ASSERT_EQ(Encrypt(second()), L"");
     }
@@ -34,19 +33,19 @@ protected:
     void ExpectBothDecrypt() const {
         EXPECT_EQ(Decrypt(first()), L"");
         EXPECT_EQ(Decrypt(second()), L"");
-        EXPECT_EQ(TestFolder::ReadAll(first()), Text("first file"));
-        EXPECT_EQ(TestFolder::ReadAll(second()), Text("second file"));
+        EXPECT_EQ(ReadFileData(first()), Text("first file"));
+        EXPECT_EQ(ReadFileData(second()), Text("second file"));
     }
 };
 
 TEST_F(AreaRecovery, AnOlderCopyOfTheMetadataIsRefusedAndNeverLetsTheAreaGo) {
     ASSERT_EQ(CreateArea(), L"");
-    TestFolder::WriteAll(first(), Text("first file"));
+    WriteFileData(first(), Text("first file"));
     ASSERT_EQ(Encrypt(first()), L"");
-    std::vector<std::uint8_t> older = TestFolder::ReadAll(metadataPath());
-    TestFolder::WriteAll(second(), Text("second file"));
+    std::vector<std::uint8_t> older = ReadFileData(metadataPath());
+    WriteFileData(second(), Text("second file"));
     ASSERT_EQ(Encrypt(second()), L"");
-    TestFolder::WriteAll(metadataPath(), older);  // lists only the first file
+    WriteFileData(metadataPath(), older);  // lists only the first file
 
     for (const std::wstring& text : {CreateArea(), DeleteArea(), Encrypt(third())}) {
         EXPECT_TRUE(Contains(text, L"不是最新的")) << testing::PrintToString(text);
@@ -54,22 +53,22 @@ TEST_F(AreaRecovery, AnOlderCopyOfTheMetadataIsRefusedAndNeverLetsTheAreaGo) {
     }
     ExpectBothDecrypt();
     EXPECT_TRUE(Contains(DeleteArea(), L"不是最新的"));
-    EXPECT_EQ(TestFolder::ReadAll(metadataPath()), older) << "the refused metadata was overwritten";
+    EXPECT_EQ(ReadFileData(metadataPath()), older) << "the refused metadata was overwritten";
 }
 
 TEST_F(AreaRecovery, ADamagedIndexStillLetsEveryFileBeDecrypted) {
     ASSERT_EQ(CreateArea(), L"");
     EncryptBoth();
-    std::vector<std::uint8_t> bytes = TestFolder::ReadAll(metadataPath());
+    std::vector<std::uint8_t> bytes = ReadFileData(metadataPath());
     bytes[bytes.size() - 32 - 20] ^= 0x04;  // one bit of the encrypted index, before the MAC
-    TestFolder::WriteAll(metadataPath(), bytes);
+    WriteFileData(metadataPath(), bytes);
 
     std::wstring refused = Encrypt(third());
     EXPECT_TRUE(Contains(refused, L"已损坏")) << testing::PrintToString(refused);
     EXPECT_TRUE(Contains(refused, L"仍可逐个解密")) << testing::PrintToString(refused);
     ExpectBothDecrypt();
     EXPECT_TRUE(Contains(DeleteArea(), L"已损坏"));
-    EXPECT_EQ(TestFolder::ReadAll(metadataPath()), bytes);
+    EXPECT_EQ(ReadFileData(metadataPath()), bytes);
 }
 
 TEST_F(AreaRecovery, AMissingMetadataFileIsNeverReplacedByANewKey) {
@@ -80,7 +79,7 @@ TEST_F(AreaRecovery, AMissingMetadataFileIsNeverReplacedByANewKey) {
     std::wstring refused = CreateArea();
     EXPECT_TRUE(Contains(refused, L"不会创建新的密钥")) << testing::PrintToString(refused);
     EXPECT_TRUE(Contains(refused, L"area.key")) << "the text says what it found";
-    EXPECT_FALSE(TestFolder::Exists(metadataPath())) << "a new area was made over the old one";
+    EXPECT_FALSE(FileExists(metadataPath())) << "a new area was made over the old one";
     EXPECT_TRUE(Contains(Encrypt(third()), L"不会创建新的密钥"));
     ExpectBothDecrypt();
 
@@ -89,7 +88,7 @@ TEST_F(AreaRecovery, AMissingMetadataFileIsNeverReplacedByANewKey) {
     refused = CreateArea();
     EXPECT_TRUE(Contains(refused, L"不会创建新的密钥")) << testing::PrintToString(refused);
     EXPECT_TRUE(Contains(refused, L"HKEY_CURRENT_USER")) << testing::PrintToString(refused);
-    EXPECT_FALSE(TestFolder::Exists(metadataPath()));
+    EXPECT_FALSE(FileExists(metadataPath()));
 }
 
 TEST_F(AreaRecovery, ADeletedAreaLeavesNoTraceAndANewOneCanBeMade) {
@@ -100,7 +99,7 @@ TEST_F(AreaRecovery, ADeletedAreaLeavesNoTraceAndANewOneCanBeMade) {
 
 TEST_F(AreaRecovery, AnUnlistedFileOfTheAreaMetAgainIsListedAgain) {
     ASSERT_EQ(CreateArea(), L"");
-    TestFolder::WriteAll(first(), Text("first file"));
+    WriteFileData(first(), Text("first file"));
     ASSERT_EQ(Encrypt(first()), L"");
     std::wstring copy = FilePath(L"copy.txt");
     ASSERT_TRUE(CopyFileW(first().c_str(), copy.c_str(), TRUE));  // encrypted, but never listed
@@ -118,12 +117,12 @@ class FileRequests : public AreaFixture {};
 TEST_F(FileRequests, AFileEncryptedTwiceGetsAFreshSaltAndOtherCiphertext) {
     ASSERT_EQ(CreateArea(), L"");
     std::wstring file = FilePath(L"same.txt");
-    TestFolder::WriteAll(file, std::vector<std::uint8_t>(100000, 'a'));
+    WriteFileData(file, std::vector<std::uint8_t>(100000, 'a'));
     ASSERT_EQ(Encrypt(file), L"");
-    std::vector<std::uint8_t> once = TestFolder::ReadAll(file);
+    std::vector<std::uint8_t> once = ReadFileData(file);
     ASSERT_EQ(Decrypt(file), L"");
     ASSERT_EQ(Encrypt(file), L"");
-    std::vector<std::uint8_t> twice = TestFolder::ReadAll(file);
+    std::vector<std::uint8_t> twice = ReadFileData(file);
     ASSERT_EQ(once.size(), twice.size());
     auto salt = [](const std::vector<std::uint8_t>& bytes) {
         return std::vector<std::uint8_t>(bytes.begin() + 32, bytes.begin() + 64);
@@ -138,10 +137,10 @@ TEST_F(FileRequests, AFileEncryptedTwiceGetsAFreshSaltAndOtherCiphertext) {
 TEST_F(FileRequests, APathInOnePairOfQuotesIsTakenWithoutThem) {
     ASSERT_EQ(CreateArea(), L"");
     std::wstring file = FilePath(L"quoted.txt");
-    TestFolder::WriteAll(file, Text("quoted"));
+    WriteFileData(file, Text("quoted"));
     ASSERT_EQ(Encrypt(L"\"" + file + L"\""), L"");
     ASSERT_EQ(Decrypt(L"\"" + file + L"\""), L"");
-    EXPECT_EQ(TestFolder::ReadAll(file), Text("quoted"));
+    EXPECT_EQ(ReadFileData(file), Text("quoted"));
 }
 
 TEST_F(FileRequests, ADeviceNameIsCalledADevice) {
@@ -156,7 +155,7 @@ TEST_F(FileRequests, ADeviceNameIsCalledADevice) {
 TEST_F(FileRequests, AFileHeldOpenByAnotherProgramIsSaidToBeAndLeftAsItWas) {
     ASSERT_EQ(CreateArea(), L"");
     std::wstring file = FilePath(L"held.txt");
-    TestFolder::WriteAll(file, Text("held open"));
+    WriteFileData(file, Text("held open"));
     // Opened as an editor does: reading, sharing reads, not deletion.
     for (DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_READ | GENERIC_WRITE}}) {
         HANDLE holder =
@@ -166,7 +165,7 @@ TEST_F(FileRequests, AFileHeldOpenByAnotherProgramIsSaidToBeAndLeftAsItWas) {
         CloseHandle(holder);
         EXPECT_TRUE(Contains(text, L"正被另一个程序打开")) << testing::PrintToString(text);
         EXPECT_TRUE(Contains(text, L"\n" + file + L"\n")) << "the path on a line of its own";
-        EXPECT_EQ(TestFolder::ReadAll(file), Text("held open"));
+        EXPECT_EQ(ReadFileData(file), Text("held open"));
         EXPECT_EQ(m_folder.Names(), (std::vector<std::wstring>{L"area", L"held.txt"})) << "a temporary file stayed";
     }
     EXPECT_EQ(Encrypt(file), L"") << "once closed, it encrypts";

@@ -12,7 +12,6 @@
 namespace {
 
 using reftest::HelperProcess;
-using reftest::TestFolder;
 
 constexpr int kFilesEach = 30;
 constexpr unsigned kDeadline = 50000;
@@ -26,8 +25,8 @@ TEST_F(Concurrency, TwoProcessesEncryptingManyFilesHaveEveryFileEncryptedAndList
     const wchar_t* names[] = {L"first-", L"second-"};
     for (const wchar_t* name : names)
         for (int i = 0; i < kFilesEach; ++i)
-            TestFolder::WriteAll(folder + L"\\" + name + std::to_wstring(i) + L".txt",
-                                 std::vector<std::uint8_t>(4096 + static_cast<std::size_t>(i), 'x'));
+            WriteFileData(folder + L"\\" + name + std::to_wstring(i) + L".txt",
+                          std::vector<std::uint8_t>(4096 + static_cast<std::size_t>(i), 'x'));
 
     std::vector<UniqueKernelHandle> children;
     for (const wchar_t* name : names)

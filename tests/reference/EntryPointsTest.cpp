@@ -9,7 +9,6 @@
 namespace {
 
 using reftest::AreaFixture;
-using reftest::TestFolder;
 
 std::vector<std::uint8_t> Text(const char* text) { return std::vector<std::uint8_t>(text, text + strlen(text)); }
 
@@ -27,10 +26,10 @@ class AreaLifecycle : public AreaFixture {};
 
 TEST_F(AreaLifecycle, IsCreatedOnceAndThenLeftUnchanged) {
     EXPECT_EQ(CreateArea(), L"");
-    ASSERT_TRUE(TestFolder::Exists(metadataPath()));
-    std::vector<std::uint8_t> first = TestFolder::ReadAll(metadataPath());
+    ASSERT_TRUE(FileExists(metadataPath()));
+    std::vector<std::uint8_t> first = ReadFileData(metadataPath());
     EXPECT_EQ(CreateArea(), L"");
-    EXPECT_EQ(TestFolder::ReadAll(metadataPath()), first);
+    EXPECT_EQ(ReadFileData(metadataPath()), first);
     EXPECT_EQ(m_folder.Names(), std::vector<std::wstring>{L"area"});
 }
 
@@ -54,18 +53,18 @@ class DamagedMetadata : public AreaFixture, public testing::WithParamInterface<D
 
 TEST_P(DamagedMetadata, IsReportedAndNeverOverwritten) {
     ASSERT_EQ(CreateArea(), L"");
-    std::vector<std::uint8_t> bytes = TestFolder::ReadAll(metadataPath());
+    std::vector<std::uint8_t> bytes = ReadFileData(metadataPath());
     GetParam().apply(bytes);
-    TestFolder::WriteAll(metadataPath(), bytes);
+    WriteFileData(metadataPath(), bytes);
     std::wstring file = FilePath(L"plain.txt");
-    TestFolder::WriteAll(file, Text("hello"));
+    WriteFileData(file, Text("hello"));
 
     for (const std::wstring& text : {CreateArea(), Encrypt(file), DeleteArea()}) {
         EXPECT_TRUE(Contains(text, L"已损坏")) << testing::PrintToString(text);
         EXPECT_TRUE(Contains(text, metadataPath())) << testing::PrintToString(text);
     }
-    EXPECT_EQ(TestFolder::ReadAll(metadataPath()), bytes);
-    EXPECT_EQ(TestFolder::ReadAll(file), Text("hello"));
+    EXPECT_EQ(ReadFileData(metadataPath()), bytes);
+    EXPECT_EQ(ReadFileData(file), Text("hello"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedMetadata, testing::ValuesIn(kDamages),
@@ -86,7 +85,7 @@ class RefusalFixture : public AreaFixture, public testing::WithParamInterface<Re
 
 std::wstring PlainFile(const AreaFixture& fixture) {
     std::wstring path = fixture.FilePath(L"plain.txt");
-    TestFolder::WriteAll(path, Text("some plain text"));
+    WriteFileData(path, Text("some plain text"));
     return path;
 }
 
@@ -106,18 +105,18 @@ const Refusal kRefusals[] = {
     {"DecryptDamagedFile", true,
      [](auto& f) {
          std::wstring path = EncryptedFile(f);
-         std::vector<std::uint8_t> bytes = TestFolder::ReadAll(path);
+         std::vector<std::uint8_t> bytes = ReadFileData(path);
          bytes.back() ^= 1;
-         TestFolder::WriteAll(path, bytes);
+         WriteFileData(path, bytes);
          return path;
      },
      L"已损坏或被篡改", ERROR_INVALID_DATA},
     {"DecryptTruncatedFile", true,
      [](auto& f) {
          std::wstring path = EncryptedFile(f);
-         std::vector<std::uint8_t> bytes = TestFolder::ReadAll(path);
+         std::vector<std::uint8_t> bytes = ReadFileData(path);
          bytes.resize(60);
-         TestFolder::WriteAll(path, bytes);
+         WriteFileData(path, bytes);
          return path;
      },
      L"不完整", ERROR_HANDLE_EOF},
@@ -145,7 +144,7 @@ TEST_P(RefusalFixture, SaysWhyNamesThePathAndLeavesTheFile) {
     std::optional<std::vector<std::uint8_t>> before;
     if (!path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
         !(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY))
-        before = TestFolder::ReadAll(path);
+        before = ReadFileData(path);
 
     std::wstring text = GetParam().decrypt ? Decrypt(path) : Encrypt(path);
     EXPECT_TRUE(Contains(text, GetParam().says)) << testing::PrintToString(text);
@@ -155,7 +154,7 @@ TEST_P(RefusalFixture, SaysWhyNamesThePathAndLeavesTheFile) {
             << "no system message in " << testing::PrintToString(text);
     }
     if (before) {
-        EXPECT_EQ(TestFolder::ReadAll(path), *before);
+        EXPECT_EQ(ReadFileData(path), *before);
     }
 }
 
@@ -167,8 +166,8 @@ class AreaDeletion : public AreaFixture {};
 TEST_F(AreaDeletion, IsRefusedWhileFilesAreEncryptedThenRemovesEverything) {
     ASSERT_EQ(CreateArea(), L"");
     std::wstring first = FilePath(L"first.txt"), second = FilePath(L"second.txt");
-    TestFolder::WriteAll(first, Text("one"));
-    TestFolder::WriteAll(second, Text("two"));
+    WriteFileData(first, Text("one"));
+    WriteFileData(second, Text("two"));
     ASSERT_EQ(Encrypt(first), L"");
     ASSERT_EQ(Encrypt(second), L"");
     REFERENCE_ENTRY_POINT(m_dll, Brimlok_CreateVisitJunctionDirectory)();
@@ -176,31 +175,31 @@ TEST_F(AreaDeletion, IsRefusedWhileFilesAreEncryptedThenRemovesEverything) {
     std::wstring refused = DeleteArea();
     EXPECT_TRUE(Contains(refused, L"2 个文件")) << testing::PrintToString(refused);
     EXPECT_TRUE(Contains(refused, first)) << testing::PrintToString(refused);
-    EXPECT_TRUE(TestFolder::Exists(metadataPath()));
+    EXPECT_TRUE(FileExists(metadataPath()));
 
     ASSERT_EQ(Decrypt(first), L"");
     EXPECT_TRUE(Contains(DeleteArea(), L"1 个文件"));
     ASSERT_EQ(Decrypt(second), L"");
-    EXPECT_EQ(TestFolder::ReadAll(second), Text("two"));
+    EXPECT_EQ(ReadFileData(second), Text("two"));
 
     EXPECT_EQ(DeleteArea(), L"");
-    EXPECT_FALSE(TestFolder::Exists(areaFolder()));
-    EXPECT_FALSE(TestFolder::Exists(L"C:\\TessavoWorkDir_Visit")) << "the empty visitor folder stays";
+    EXPECT_FALSE(FileExists(areaFolder()));
+    EXPECT_FALSE(FileExists(L"C:\\TessavoWorkDir_Visit")) << "the empty visitor folder stays";
     EXPECT_TRUE(Contains(DeleteArea(), L"尚未创建")) << "a second delete must say there is no area";
 }
 
 TEST_F(AreaDeletion, LeavesAnAreaFolderHoldingForeignFiles) {
     ASSERT_EQ(CreateArea(), L"");
-    TestFolder::WriteAll(areaFolder() + L"\\notes.txt", Text("mine"));
+    WriteFileData(areaFolder() + L"\\notes.txt", Text("mine"));
     std::wstring text = DeleteArea();
     EXPECT_TRUE(Contains(text, L"notes.txt")) << testing::PrintToString(text);
-    EXPECT_TRUE(TestFolder::Exists(metadataPath()));
+    EXPECT_TRUE(FileExists(metadataPath()));
 }
 
 TEST_F(AreaDeletion, ForgetsFilesDecryptedOrRemovedSinceTheyWereListed) {
     ASSERT_EQ(CreateArea(), L"");
     std::wstring file = FilePath(L"gone.txt");
-    TestFolder::WriteAll(file, Text("gone"));
+    WriteFileData(file, Text("gone"));
     ASSERT_EQ(Encrypt(file), L"");
     DeleteFileW(file.c_str());
     EXPECT_EQ(DeleteArea(), L"");
@@ -213,7 +212,7 @@ TEST_F(VisitorFolder, ExistsWhenTheCallReturns) {
     REFERENCE_ENTRY_POINT(m_dll, Brimlok_CreateVisitJunctionDirectory)();
     EXPECT_TRUE(GetFileAttributesW(L"C:\\TessavoWorkDir_Visit") & FILE_ATTRIBUTE_DIRECTORY);
     REFERENCE_ENTRY_POINT(m_dll, Brimlok_CreateVisitJunctionDirectory)();
-    EXPECT_TRUE(TestFolder::Exists(L"C:\\TessavoWorkDir_Visit"));
+    EXPECT_TRUE(FileExists(L"C:\\TessavoWorkDir_Visit"));
     RemoveDirectoryW(L"C:\\TessavoWorkDir_Visit");
 }
 
@@ -231,7 +230,7 @@ TEST_F(AreaLink, PointsAtTheAreaOrSaysPlainlyWhyNot) {
         EXPECT_TRUE(Contains(text, L"不支持目录联接")) << testing::PrintToString(text);
         EXPECT_TRUE(Contains(text, linkPath()));
         EXPECT_TRUE(Contains(text, SystemText(ERROR_NOT_SUPPORTED)));
-        EXPECT_FALSE(TestFolder::Exists(linkPath()));
+        EXPECT_FALSE(FileExists(linkPath()));
     }
 }
 
@@ -239,7 +238,7 @@ TEST_F(AreaLink, RefusesALinkPathTakenByAFolder) {
     ASSERT_EQ(CreateArea(), L"");
     CreateDirectoryW(linkPath().c_str(), nullptr);
     EXPECT_TRUE(Contains(CreateLink(), L"已被占用"));
-    EXPECT_TRUE(TestFolder::Exists(linkPath()));
+    EXPECT_TRUE(FileExists(linkPath()));
 }
 
 // Buffers with guard cells past the capacity: nothing may be written there.

@@ -5,7 +5,8 @@
 #include "FileCipher.h"
 #include "FileHeader.h"
 #include "Random.h"
-#include "TestFolder.h"
+#include "TestFiles.h"
+#include "common/TempFolder.h"
 
 #include <windows.h>
 
@@ -22,7 +23,6 @@ using reflib::AreaError;
 using reflib::Failure;
 using reflib::FileCipher;
 using reflib::FileHeader;
-using reftest::TestFolder;
 
 constexpr std::size_t kChunk = FileHeader::kDefaultChunkSize;
 constexpr std::size_t kRecord = kChunk + 16;
@@ -59,10 +59,10 @@ bool SameTime(const FILETIME& expected, const std::wstring& path) {
 class RoundTrip : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(RoundTrip, EncryptsInPlaceAndDecryptsToTheOriginal) {
-    TestFolder folder;
-    std::wstring path = folder / L"plain.bin";
+    TempFolder folder;
+    std::wstring path = folder.File(L"plain.bin");
     std::vector<std::uint8_t> original = RandomBytes(GetParam(), static_cast<unsigned>(GetParam()));
-    TestFolder::WriteAll(path, original);
+    WriteFileData(path, original);
     FILETIME stamp{0x12345678, 0x01d00000};
     HANDLE handle = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     SetFileTime(handle, nullptr, nullptr, &stamp);
@@ -70,7 +70,7 @@ TEST_P(RoundTrip, EncryptsInPlaceAndDecryptsToTheOriginal) {
     Area area;
 
     area.Cipher().EncryptInPlace(path);
-    std::vector<std::uint8_t> encrypted = TestFolder::ReadAll(path);
+    std::vector<std::uint8_t> encrypted = ReadFileData(path);
     EXPECT_EQ(encrypted.size(), EncryptedSize(original.size()));
     EXPECT_TRUE(FileHeader::StartsWithMagic(encrypted));
     if (original.size() >= 16) {  // a shorter run of bytes may occur in any ciphertext by chance
@@ -83,7 +83,7 @@ TEST_P(RoundTrip, EncryptsInPlaceAndDecryptsToTheOriginal) {
     EXPECT_TRUE(SameTime(stamp, path)) << "times not carried over";
 
     area.Cipher().DecryptInPlace(path);
-    EXPECT_EQ(TestFolder::ReadAll(path), original);
+    EXPECT_EQ(ReadFileData(path), original);
     EXPECT_TRUE(SameTime(stamp, path));
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"plain.bin"}) << "a temporary file was left";
 }
@@ -96,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RoundTrip,
                          });
 
 TEST(FileCipher, KeepsTheHiddenAttribute) {
-    TestFolder folder;
-    std::wstring path = folder / L"hidden.txt";
-    TestFolder::WriteAll(path, RandomBytes(100, 1));
+    TempFolder folder;
+    std::wstring path = folder.File(L"hidden.txt");
+    WriteFileData(path, RandomBytes(100, 1));
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
     Area area;
     area.Cipher().EncryptInPlace(path);
@@ -106,12 +106,12 @@ TEST(FileCipher, KeepsTheHiddenAttribute) {
 }
 
 TEST(FileCipher, RefusesToEncryptTwice) {
-    TestFolder folder;
-    std::wstring path = folder / L"twice.bin";
-    TestFolder::WriteAll(path, RandomBytes(1000, 2));
+    TempFolder folder;
+    std::wstring path = folder.File(L"twice.bin");
+    WriteFileData(path, RandomBytes(1000, 2));
     Area area;
     area.Cipher().EncryptInPlace(path);
-    std::vector<std::uint8_t> once = TestFolder::ReadAll(path);
+    std::vector<std::uint8_t> once = ReadFileData(path);
     try {
         area.Cipher().EncryptInPlace(path);
         FAIL() << "encrypted twice";
@@ -119,7 +119,7 @@ TEST(FileCipher, RefusesToEncryptTwice) {
         EXPECT_EQ(error.failure(), Failure::AlreadyEncrypted);
         EXPECT_EQ(error.path(), path);
     }
-    EXPECT_EQ(TestFolder::ReadAll(path), once);
+    EXPECT_EQ(ReadFileData(path), once);
 }
 
 // A tampering of an encrypted file of four chunks, and the refusal it must meet.
@@ -170,19 +170,19 @@ const Tampering kTamperings[] = {
 class Tampered : public testing::TestWithParam<Tampering> {};
 
 TEST_P(Tampered, IsRefusedAndTheFileStaysAsItWas) {
-    TestFolder folder;
-    std::wstring path = folder / L"secret.bin";
-    std::wstring otherPath = folder / L"other.bin";
+    TempFolder folder;
+    std::wstring path = folder.File(L"secret.bin");
+    std::wstring otherPath = folder.File(L"other.bin");
     std::vector<std::uint8_t> plain = RandomBytes(5 * kChunk + 1234, 7);
-    TestFolder::WriteAll(path, plain);
-    TestFolder::WriteAll(otherPath, plain);
+    WriteFileData(path, plain);
+    WriteFileData(otherPath, plain);
     Area area, otherArea;
     area.Cipher().EncryptInPlace(path);
     otherArea.Cipher().EncryptInPlace(otherPath);
-    std::vector<std::uint8_t> bytes = TestFolder::ReadAll(path);
-    GetParam().apply(bytes, TestFolder::ReadAll(otherPath));
+    std::vector<std::uint8_t> bytes = ReadFileData(path);
+    GetParam().apply(bytes, ReadFileData(otherPath));
     DeleteFileW(otherPath.c_str());
-    TestFolder::WriteAll(path, bytes);
+    WriteFileData(path, bytes);
 
     try {
         area.Cipher().DecryptInPlace(path);
@@ -191,7 +191,7 @@ TEST_P(Tampered, IsRefusedAndTheFileStaysAsItWas) {
         EXPECT_EQ(static_cast<int>(error.failure()), static_cast<int>(GetParam().expected));
         EXPECT_EQ(error.path(), path);
     }
-    EXPECT_EQ(TestFolder::ReadAll(path), bytes);
+    EXPECT_EQ(ReadFileData(path), bytes);
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"secret.bin"}) << "a temporary file was left";
 }
 

@@ -6,8 +6,9 @@
 #include "MemoryStreams.h"
 #include "ReferencePaths.h"
 #include "StreamCipher.h"
-#include "TestFolder.h"
+#include "TestFiles.h"
 #include "TestKey.h"
+#include "common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,21 @@
 
 namespace {
 
-using reftest::TestFolder;
-
 std::wstring Golden(const wchar_t* name) { return std::wstring(referencepaths::kGoldenFolder) + L"/" + name; }
 
 TEST(GoldenFile, StillDecryptsToTheCommittedPlaintext) {
-    std::vector<std::uint8_t> encrypted = TestFolder::ReadAll(Golden(L"golden.txt.enc"));
-    std::vector<std::uint8_t> expected = TestFolder::ReadAll(Golden(L"golden.txt"));
+    std::vector<std::uint8_t> encrypted = ReadFileData(Golden(L"golden.txt.enc"));
+    std::vector<std::uint8_t> expected = ReadFileData(Golden(L"golden.txt"));
     ASSERT_GT(expected.size(), 2u * 4096) << "the golden file should span several chunks";
     reflib::FileHeader header = reflib::FileHeader::Parse(
         std::span<const std::uint8_t, reflib::FileHeader::kSize>(encrypted.data(), reflib::FileHeader::kSize));
     EXPECT_EQ(header.chunkSize, 4096u);
 
-    TestFolder folder;
-    std::wstring path = folder / L"golden.txt";
-    TestFolder::WriteAll(path, encrypted);
+    TempFolder folder;
+    std::wstring path = folder.File(L"golden.txt");
+    WriteFileData(path, encrypted);
     reflib::FileCipher(reftest::TestKey(), reftest::TestAreaId()).DecryptInPlace(path);
-    EXPECT_EQ(TestFolder::ReadAll(path), expected);
+    EXPECT_EQ(ReadFileData(path), expected);
 }
 
 // Deterministic mutations of the golden file, most of them in its header and
@@ -75,11 +74,11 @@ std::vector<std::uint8_t> Mutate(const std::vector<std::uint8_t>& original, std:
 }
 
 TEST(HeaderFuzz, NoMutationCrashesDecryptsOrWritesOverTheFile) {
-    const std::vector<std::uint8_t> original = TestFolder::ReadAll(Golden(L"golden.txt.enc"));
+    const std::vector<std::uint8_t> original = ReadFileData(Golden(L"golden.txt.enc"));
     reflib::StreamCipher streams(reftest::TestKey(), reftest::TestAreaId());
     reflib::FileCipher cipher(reftest::TestKey(), reftest::TestAreaId());
-    TestFolder folder;
-    std::wstring path = folder / L"fuzzed.bin";
+    TempFolder folder;
+    std::wstring path = folder.File(L"fuzzed.bin");
     std::mt19937 random(20240601);
     int tried = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -91,9 +90,9 @@ TEST(HeaderFuzz, NoMutationCrashesDecryptsOrWritesOverTheFile) {
         EXPECT_THROW(streams.Decrypt(source, sink), reflib::AreaError) << "round " << round;
         // Files are slower under Wine: every fourth mutation also goes through the in-place path.
         if (round % 4 != 0) continue;
-        TestFolder::WriteAll(path, bytes);
+        WriteFileData(path, bytes);
         EXPECT_THROW(cipher.DecryptInPlace(path), reflib::AreaError) << "round " << round;
-        ASSERT_EQ(TestFolder::ReadAll(path), bytes) << "round " << round << " changed the file";
+        ASSERT_EQ(ReadFileData(path), bytes) << "round " << round << " changed the file";
     }
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"fuzzed.bin"}) << "a temporary file was left";
     EXPECT_GT(tried, 2900);

@@ -25,7 +25,6 @@
 namespace {
 
 using reftest::HelperProcess;
-using reftest::TestFolder;
 
 constexpr std::size_t kFileSize = 8u * 1024 * 1024;
 constexpr int kRepeats = 2;
@@ -162,7 +161,7 @@ protected:
 
     // The next call on the folder: it must succeed and take away what the killed run left.
     void NextCall() const {
-        TestFolder::WriteAll(probe(), {'p', 'r', 'o', 'b', 'e'});
+        WriteFileData(probe(), {'p', 'r', 'o', 'b', 'e'});
         EXPECT_EQ(Encrypt(probe()), L"");
         EXPECT_EQ(Decrypt(probe()), L"");
         DeleteFileW(probe().c_str());
@@ -171,9 +170,9 @@ protected:
     // The file must be the original or a complete encrypted file of it, and listed when encrypted.
     State Check(const std::string& where) const {
         NextCall();
-        EXPECT_EQ(TestFolder::NamesIn(workFolder()), std::vector<std::wstring>{L"big.bin"})
+        EXPECT_EQ(TempFolder::NamesIn(workFolder()), std::vector<std::wstring>{L"big.bin"})
             << "a temporary file stayed after " << where;
-        for (const std::wstring& name : TestFolder::NamesIn(areaFolder()))
+        for (const std::wstring& name : TempFolder::NamesIn(areaFolder()))
             EXPECT_TRUE(name == L"area.brimlok" || name == L"area.key" || name == L"area.lock")
                 << "a temporary file stayed in the area after " << where;
         reflib::AreaMetadata metadata = reflib::Area(reflib::AreaSettings::FromEnvironment()).Load();
@@ -216,7 +215,7 @@ protected:
 
 TEST_F(KillTest, AnEndedRunLeavesTheOriginalOrTheCompleteResultAndTheIndexTrue) {
     ASSERT_EQ(CreateArea(), L"");
-    TestFolder::WriteAll(target(), m_original);
+    WriteFileData(target(), m_original);
     std::size_t chunks =
         (kFileSize + reflib::FileHeader::kDefaultChunkSize - 1) / reflib::FileHeader::kDefaultChunkSize;
     std::uint64_t encryptedSize = reflib::FileHeader::kSize + kFileSize + 16 * chunks;

@@ -2,7 +2,8 @@
 // flush that fails on its helper thread is reported when the writer finishes.
 #include "MemoryStreams.h"
 #include "ProgressiveFlusher.h"
-#include "TestFolder.h"
+#include "TestFiles.h"
+#include "common/TempFolder.h"
 #include "common/UniqueHandle.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ constexpr std::uint64_t kStep = 64 * 1024;
 
 // A handle that FlushFileBuffers refuses: read access only.
 UniqueKernelHandle ReadOnlyHandle(const std::wstring& path) {
-    reftest::TestFolder::WriteAll(path, {1, 2, 3});
+    WriteFileData(path, {1, 2, 3});
     return UniqueKernelHandle(
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
 }
@@ -37,8 +38,8 @@ DWORD WriteThrough(reflib::ByteSink& sink, HANDLE file, const std::vector<std::u
 }  // namespace
 
 TEST(ProgressiveFlusher, PassesEveryByteOnAndFlushesAWritableFile) {
-    reftest::TestFolder folder;
-    std::wstring path = folder / L"written.bin";
+    TempFolder folder;
+    std::wstring path = folder.File(L"written.bin");
     UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
     ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
     reftest::MemorySink sink;
@@ -48,8 +49,8 @@ TEST(ProgressiveFlusher, PassesEveryByteOnAndFlushesAWritableFile) {
 }
 
 TEST(ProgressiveFlusher, AFailedFlushOnTheHelperIsReportedAtTheEnd) {
-    reftest::TestFolder folder;
-    UniqueKernelHandle file = ReadOnlyHandle(folder / L"read-only.bin");
+    TempFolder folder;
+    UniqueKernelHandle file = ReadOnlyHandle(folder.File(L"read-only.bin"));
     ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
     ASSERT_FALSE(FlushFileBuffers(file.get()));
     DWORD refused = GetLastError();
@@ -61,8 +62,8 @@ TEST(ProgressiveFlusher, AFailedFlushOnTheHelperIsReportedAtTheEnd) {
 
 TEST(ProgressiveFlusher, LessThanAStepIsNeverFlushedByTheHelper) {
     // The caller's own last flush is the only one: the refusing handle is never tried.
-    reftest::TestFolder folder;
-    UniqueKernelHandle file = ReadOnlyHandle(folder / L"small.bin");
+    TempFolder folder;
+    UniqueKernelHandle file = ReadOnlyHandle(folder.File(L"small.bin"));
     reftest::MemorySink sink;
     EXPECT_EQ(WriteThrough(sink, file.get(), Pattern(kStep - 1)), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(sink.bytes.size(), kStep - 1);

@@ -8,8 +8,9 @@
 #include "AreaMetadata.h"
 #include "File.h"
 #include "StreamCipher.h"
-#include "TestFolder.h"
+#include "TestFiles.h"
 #include "TestKey.h"
+#include "common/TempFolder.h"
 #include "common/UniqueHandle.h"
 #include "library/Brimlok.h"
 
@@ -102,7 +103,7 @@ void EncryptTo(const std::wstring& plainPath, const std::wstring& encryptedPath,
 void WritePair(const std::wstring& folder, const std::wstring& name, const std::vector<std::uint8_t>& plain,
                std::uint32_t chunkSize) {
     std::wstring plainPath = folder + L"\\" + name;
-    reftest::TestFolder::WriteAll(plainPath, plain);
+    WriteFileData(plainPath, plain);
     EncryptTo(plainPath, plainPath + L".enc", chunkSize);
 }
 
@@ -114,16 +115,16 @@ int WriteSamples(const std::wstring& folder) {
     WritePair(folder, L"several.bin", Pattern(3 * reflib::FileHeader::kDefaultChunkSize + 1000),
               reflib::FileHeader::kDefaultChunkSize);
     // A copy with one bit of its second chunk flipped: the reader must refuse it.
-    std::vector<std::uint8_t> tampered = reftest::TestFolder::ReadAll(folder + L"\\several.bin.enc");
+    std::vector<std::uint8_t> tampered = ReadFileData(folder + L"\\several.bin.enc");
     tampered[reflib::FileHeader::kSize + reflib::FileHeader::kDefaultChunkSize + 16 + 5] ^= 0x01;
-    reftest::TestFolder::WriteAll(folder + L"\\tampered.bin.enc", tampered);
+    WriteFileData(folder + L"\\tampered.bin.enc", tampered);
     // Metadata under the test key, with a listed path outside ASCII.
     reflib::AreaMetadata metadata = reflib::AreaMetadata::WithKey(reftest::TestAreaId(), reftest::TestKey());
     metadata.AddToIndex(L"C:\\data\\report.docx");
     metadata.AddToIndex(L"C:\\\u6570\u636e\\\u62a5\u544a.txt");
     metadata.NextGeneration();
     std::vector<std::uint8_t> bytes = metadata.Serialize();
-    reftest::TestFolder::WriteAll(folder + L"\\area.brimlok", {bytes.begin(), bytes.end()});
+    WriteFileData(folder + L"\\area.brimlok", {bytes.begin(), bytes.end()});
     return 0;
 }
 

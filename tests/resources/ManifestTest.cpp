@@ -3,8 +3,9 @@
 // awareness and names no side-by-side dependency.
 #include "ConsoleUnderTest.h"
 #include "ResourceModule.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "TestPaths.h"
+#include "common/TempFolder.h"
 
 #include <windows.h>
 

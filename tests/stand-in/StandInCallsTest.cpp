@@ -1,7 +1,8 @@
 // The stand-in's script actions, its call log and its exports, called in-process.
 #include "StandInLibrary.h"
 #include "TestPaths.h"
-#include "Text.h"
+#include "common/Utf8.h"
+#include "library/EntryPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST(StandInErrorText, EachActionWritesWhatItSaysAndNoMore) {
     for (const ErrorTextEntryPoint& entryPoint : ErrorTextEntryPoints()) {
         for (const ErrorTextCase& testCase : cases) {
             SCOPED_TRACE(std::string(entryPoint.name) + " " + testCase.action);
-            TempDir folder;
+            TempFolder folder;
             StandInLibrary library(folder, std::string(entryPoint.name) + " " + testCase.action + "\n");
             EXPECT_EQ(AfterCall(entryPoint, library), testCase.expected);
         }
@@ -98,7 +99,7 @@ TEST(StandInErrorText, EachActionWritesWhatItSaysAndNoMore) {
 }
 
 TEST(StandInErrorText, FillOfCapacityLessOneFillsTheConsoleBufferToTheEnd) {
-    TempDir folder;
+    TempFolder folder;
     StandInLibrary library(folder, "Brimlok_DeleteSafebox fill 1023\n");
     std::wstring buffer(brimlok::kErrorTextCapacity, L'#');
     STAND_IN_ENTRY(library, Brimlok_DeleteSafebox)(buffer.data(), brimlok::kErrorTextCapacity);
@@ -123,7 +124,7 @@ TEST(StandInErrorText, WithoutScriptEverythingBehavesAsEmpty) {
     for (const NoScriptCase& testCase : cases) {
         for (const ErrorTextEntryPoint& entryPoint : ErrorTextEntryPoints()) {
             SCOPED_TRACE(std::string(testCase.name) + ", " + entryPoint.name);
-            TempDir folder;
+            TempFolder folder;
             StandInLibrary library(folder, testCase.script);
             EXPECT_EQ(AfterCall(entryPoint, library),
                       L"\0#######"
@@ -133,16 +134,16 @@ TEST(StandInErrorText, WithoutScriptEverythingBehavesAsEmpty) {
 }
 
 TEST(StandInErrorText, ScriptVariableNamingAMissingFileBehavesAsEmpty) {
-    TempDir folder;
+    TempFolder folder;
     StandInLibrary library(folder, std::nullopt);
-    SetEnvironmentVariableW(kScriptVariable, folder.File(L"none.txt").c_str());
+    SetEnvironmentVariableW(standin::kScriptVariable, folder.File(L"none.txt").c_str());
     EXPECT_EQ(AfterCall(ErrorTextEntryPoints().front(), library),
               L"\0#######"
               L"####"sv);
 }
 
 TEST(StandInScript, LinesOfOneEntryPointAreUsedInOrderAndTheLastRepeats) {
-    TempDir folder;
+    TempFolder folder;
     // A byte order mark and CRLF, as a Windows editor saves it; other entry points' lines interleaved.
     StandInLibrary library(folder,
                            "\xEF\xBB\xBF# sequence\r\n"
@@ -180,7 +181,7 @@ TEST(StandInScript, ABadLineMakesEveryCallReportIt) {
     };
     for (const std::string& badLine : badLines) {
         SCOPED_TRACE(badLine);
-        TempDir folder;
+        TempFolder folder;
         StandInLibrary library(folder, "Brimlok_DeleteSafebox fail first\n" + badLine + "\n");
         std::wstring buffer(200, L'#');
         STAND_IN_ENTRY(library, Brimlok_DeleteSafebox)(buffer.data(), 200);
@@ -201,7 +202,7 @@ TEST(StandInRootPathList, ActionsWriteWhatTheySayAndNoMore) {
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.line);
-        TempDir folder;
+        TempFolder folder;
         StandInLibrary library(folder, std::string(testCase.line) + "\n");
         std::string buffer(kCapacity + kGuard, '#');
         STAND_IN_ENTRY(library, Brimlok_GetRootPathList)(buffer.data(), kCapacity);
@@ -230,8 +231,8 @@ TEST(StandInRootPathList, FileActionCopiesAtMostCapacityBytesAndTerminatesWhenTh
         std::string content(testCase.fileSize, '\0');
         for (std::size_t index = 0; index < content.size(); ++index)
             content[index] = static_cast<char>(1 + index % 254);
-        TempDir folder;
-        std::wstring list = folder.Write(L"根目录列表.bin", content);
+        TempFolder folder;
+        std::wstring list = WriteFileBytes(folder.File(L"根目录列表.bin"), content);
         StandInLibrary library(folder, "Brimlok_GetRootPathList file " + ToUtf8(list) + "\n");
         auto capacity = static_cast<std::size_t>(testCase.capacity);
         std::string buffer(capacity + kGuard, kUntouched);
@@ -246,7 +247,7 @@ TEST(StandInRootPathList, FileActionCopiesAtMostCapacityBytesAndTerminatesWhenTh
 }
 
 TEST(StandInRootPathList, FileActionOnAMissingFileSaysSo) {
-    TempDir folder;
+    TempFolder folder;
     StandInLibrary library(folder, "Brimlok_GetRootPathList file " + ToUtf8(folder.File(L"none.bin")) + "\n");
     std::string buffer(200, '#');
     STAND_IN_ENTRY(library, Brimlok_GetRootPathList)(buffer.data(), 200);
@@ -255,7 +256,7 @@ TEST(StandInRootPathList, FileActionOnAMissingFileSaysSo) {
 }
 
 TEST(StandInVisitDirectory, MkdirCreatesTheDirectoryAndEmptyDoesNothing) {
-    TempDir folder;
+    TempFolder folder;
     std::wstring visit = folder.File(L"访客 目录");
     StandInLibrary library(folder,
                            "Brimlok_CreateVisitJunctionDirectory empty\n"
@@ -269,7 +270,7 @@ TEST(StandInVisitDirectory, MkdirCreatesTheDirectoryAndEmptyDoesNothing) {
 }
 
 TEST(StandInLog, EveryCallAppendsOneLineWithWhatItWasHanded) {
-    TempDir folder;
+    TempFolder folder;
     // The failure written by the first call must not change what its own line says.
     StandInLibrary library(folder, "Brimlok_CreateSafeBox fail area\n");
     std::wstring zeroed(kCapacity, L'\0');
@@ -301,23 +302,15 @@ TEST(StandInLog, EveryCallAppendsOneLineWithWhatItWasHanded) {
 }
 
 TEST(StandInExports, EachBuildExportsItsEntryPointsByExactName) {
-    const char* const names[] = {
-        "Brimlok_CreateSafeBox",
-        "Brimlok_CreateJunction",
-        "Brimlok_EncFile",
-        "Brimlok_DecFile",
-        "Brimlok_CreateVisitJunctionDirectory",
-        "Brimlok_DeleteSafebox",
-        "Brimlok_GetRootPathList",
-    };
-    TempDir folder;
+    TempFolder folder;
     const struct {
         const wchar_t* dll;
         const char* missing;
     } builds[] = {{testpaths::kStandInDll, nullptr}, {testpaths::kStandInMissingEncFileDll, "Brimlok_EncFile"}};
     for (const auto& build : builds) {
         StandInLibrary library(folder, std::nullopt, build.dll);
-        for (const char* name : names) {
+        for (const brimlok::EntryPointInfo& info : brimlok::kEntryPoints) {
+            const char* name = info.name.data();  // a literal: null-terminated
             SCOPED_TRACE(name);
             bool expected = build.missing == nullptr || std::string_view(name) != build.missing;
             EXPECT_EQ(library.FindOrNull(name) != nullptr, expected);

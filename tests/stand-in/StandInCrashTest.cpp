@@ -2,6 +2,7 @@
 // process dies of an access violation.
 #include "StandInLibrary.h"
 #include "TestPaths.h"
+#include "common/EnvironmentVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@ namespace {
 
 constexpr wchar_t kCallVariable[] = L"STAND_IN_TEST_CALL";
 constexpr char kChildTest[] = "StandInCrashChild.DISABLED_CallTheEntryPointTheParentNames";
-
-std::wstring EnvironmentVariable(const wchar_t* name) {
-    wchar_t value[64] = {};
-    DWORD length = GetEnvironmentVariableW(name, value, 64);
-    return length < 64 ? std::wstring(value, length) : std::wstring();
-}
 
 // Runs this test program again for the child test alone; its exit code, or STILL_ACTIVE after the deadline.
 DWORD RunChild(DWORD timeoutMs) {
@@ -72,16 +67,16 @@ TEST(StandInCrash, LogsTheCallThenDiesOfAnAccessViolation) {
                                        "Brimlok_CreateVisitJunctionDirectory"};
     for (const char* entryPoint : entryPoints) {
         SCOPED_TRACE(entryPoint);
-        TempDir folder;
-        std::wstring script = folder.Write(L"script.txt", std::string(entryPoint) + " crash\n");
+        TempFolder folder;
+        std::wstring script = WriteFileBytes(folder.File(L"script.txt"), std::string(entryPoint) + " crash\n");
         std::wstring log = folder.File(L"calls.log");
         std::string name(entryPoint);
-        SetEnvironmentVariableW(kScriptVariable, script.c_str());
-        SetEnvironmentVariableW(kLogVariable, log.c_str());
+        SetEnvironmentVariableW(standin::kScriptVariable, script.c_str());
+        SetEnvironmentVariableW(standin::kLogVariable, log.c_str());
         SetEnvironmentVariableW(kCallVariable, std::wstring(name.begin(), name.end()).c_str());
         DWORD exitCode = RunChild(60000);
-        SetEnvironmentVariableW(kScriptVariable, nullptr);
-        SetEnvironmentVariableW(kLogVariable, nullptr);
+        SetEnvironmentVariableW(standin::kScriptVariable, nullptr);
+        SetEnvironmentVariableW(standin::kLogVariable, nullptr);
         SetEnvironmentVariableW(kCallVariable, nullptr);
 
         EXPECT_EQ(exitCode, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));

@@ -11,11 +11,6 @@
 
 namespace {
 
-constexpr wchar_t kHelperClass[] = L"BrimlokStandInDropper";
-constexpr UINT kCountHeldDrops = WM_APP + 1;
-
-using UniqueWindow = UniqueHandle<HWND, &DestroyWindow>;
-
 // The helpers of this process, as a test in another process would find the console's.
 std::vector<HWND> HelperWindows() {
     std::vector<HWND> found;
@@ -25,7 +20,7 @@ std::vector<HWND> HelperWindows() {
             GetWindowThreadProcessId(window, &processId);
             wchar_t name[64] = {};
             GetClassNameW(window, name, 64);
-            if (processId == GetCurrentProcessId() && wcscmp(name, kHelperClass) == 0) {
+            if (processId == GetCurrentProcessId() && wcscmp(name, standin::kHelperClass) == 0) {
                 reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
             }
             return TRUE;
@@ -79,9 +74,9 @@ protected:
         ASSERT_TRUE(target);
     }
 
-    LRESULT HeldDrops() const { return SendMessageW(helper, kCountHeldDrops, 0, 0); }
+    LRESULT HeldDrops() const { return SendMessageW(helper, standin::kCountHeldDrops, 0, 0); }
 
-    TempDir folder;
+    TempFolder folder;
     std::optional<StandInLibrary> library;
     wchar_t errorText[brimlok::kErrorTextCapacity] = {};
     HWND helper = nullptr;
@@ -89,7 +84,7 @@ protected:
 };
 
 TEST(StandInDropHelper, ExistsFromTheFirstCallUntilTheLibraryIsUnloaded) {
-    TempDir folder;
+    TempFolder folder;
     {
         StandInLibrary library(folder, std::nullopt);
         EXPECT_TRUE(HelperWindows().empty());

@@ -18,23 +18,23 @@ std::wstring WithBackslashes(std::wstring path) {
 
 }  // namespace
 
-StandInLibrary::StandInLibrary(const TempDir& folder, std::optional<std::string> script, const wchar_t* dll)
+StandInLibrary::StandInLibrary(const TempFolder& folder, std::optional<std::string> script, const wchar_t* dll)
     : m_logPath(folder.File(L"calls.log")) {
     if (script) {
-        std::wstring scriptPath = folder.Write(L"script.txt", *script);
-        SetEnvironmentVariableW(kScriptVariable, scriptPath.c_str());
+        std::wstring scriptPath = WriteFileBytes(folder.File(L"script.txt"), *script);
+        SetEnvironmentVariableW(standin::kScriptVariable, scriptPath.c_str());
     } else {
-        SetEnvironmentVariableW(kScriptVariable, nullptr);
+        SetEnvironmentVariableW(standin::kScriptVariable, nullptr);
     }
-    SetEnvironmentVariableW(kLogVariable, m_logPath.c_str());
+    SetEnvironmentVariableW(standin::kLogVariable, m_logPath.c_str());
     m_module.reset(LoadLibraryW(WithBackslashes(dll ? dll : testpaths::kStandInDll).c_str()));
     if (!m_module) throw std::runtime_error("cannot load the stand-in, error " + std::to_string(GetLastError()));
 }
 
 StandInLibrary::~StandInLibrary() {
     m_module.reset();
-    SetEnvironmentVariableW(kScriptVariable, nullptr);
-    SetEnvironmentVariableW(kLogVariable, nullptr);
+    SetEnvironmentVariableW(standin::kScriptVariable, nullptr);
+    SetEnvironmentVariableW(standin::kLogVariable, nullptr);
 }
 
 FARPROC StandInLibrary::FindOrNull(const char* name) const { return GetProcAddress(m_module.get(), name); }

@@ -3,8 +3,10 @@
 // ends its state, so every object starts from a script read anew.
 #pragma once
 
-#include "TempDir.h"
+#include "TestFiles.h"
+#include "common/TempFolder.h"
 #include "common/UniqueHandle.h"
+#include "libraries/stand-in/Protocol.h"
 #include "library/Brimlok.h"
 
 #include <windows.h>
@@ -19,7 +21,7 @@
 class StandInLibrary {
 public:
     // No script: the script variable stays unset. A dll other than the stand-in's own may be named.
-    StandInLibrary(const TempDir& folder, std::optional<std::string> script, const wchar_t* dll = nullptr);
+    StandInLibrary(const TempFolder& folder, std::optional<std::string> script, const wchar_t* dll = nullptr);
     ~StandInLibrary();
     StandInLibrary(const StandInLibrary&) = delete;
     StandInLibrary& operator=(const StandInLibrary&) = delete;
@@ -38,6 +40,3 @@ private:
     std::wstring m_logPath;
     UniqueModule m_module;
 };
-
-inline constexpr wchar_t kScriptVariable[] = L"BRIMLOK_STANDIN_SCRIPT";
-inline constexpr wchar_t kLogVariable[] = L"BRIMLOK_STANDIN_LOG";

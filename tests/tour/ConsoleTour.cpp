@@ -8,8 +8,8 @@
 //     console-tour.exe FOLDER [ARGUMENTS...]
 #include "ConsoleProcess.h"
 #include "Polling.h"
-#include "Text.h"
 #include "WindowQuery.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <windows.h>

@@ -1,9 +1,10 @@
 // Deleting the area and the visitor link.
 #include "ConsoleProcess.h"
 #include "Polling.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "TestPaths.h"
-#include "Text.h"
+#include "common/TempFolder.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,8 @@ TEST(DeleteArea, ReportsSuccessInTheStatusLineAndAFailureInAPlainBox) {
 
     std::vector<LibraryCall> calls = console.Calls();
     ASSERT_EQ(CallsTo(console, L"Brimlok_DeleteSafebox"), 2u);
-    EXPECT_EQ(ToUtf8(calls.back().capacity), "1024");
-    EXPECT_EQ(ToUtf8(calls.back().zeroed), "1");
+    EXPECT_EQ(calls.back().capacity, 1024);
+    EXPECT_EQ(calls.back().zeroed, true);
 }
 
 TEST(DeleteArea, AFailureTextWithoutTerminatorIsCutAtTheCapacity) {
@@ -107,7 +108,7 @@ private:
 TEST(VisitLink, CallsTheLibraryThenAsksTheShellToOpenTheVisitorFolderOnEveryPress) {
     const std::wstring visitFolder = L"C:\\TessavoWorkDir_Visit";
     ShellFolderAssociation association(SHELL_RECORDER_EXE);
-    TempDir logs;
+    TempFolder logs;
     ConsoleOptions options = WithScript(L"Brimlok_CreateVisitJunctionDirectory mkdir " + visitFolder + L"\n");
     options.environment.push_back({L"SHELL_RECORDER_LOG", logs.File(L"opened.log")});
     ConsoleProcess console(options);

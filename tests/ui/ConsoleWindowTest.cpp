@@ -6,8 +6,8 @@
 #include "Polling.h"
 #include "TemplateDialog.h"
 #include "TestPaths.h"
-#include "Text.h"
 #include "WindowQuery.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "ConsoleProcess.h"
 #include "LogPixelsSetting.h"
 #include "TestPaths.h"
-#include "Text.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,10 @@
 #include "ConsoleProcess.h"
 #include "DesktopDrop.h"
 #include "Polling.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "TestPaths.h"
-#include "Text.h"
+#include "common/TempFolder.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ std::wstring BoxTextAfterPress(ConsoleProcess& console, int button) {
 }  // namespace
 
 TEST(EndToEnd, EncryptADroppedFileDecryptListAndDeleteWithTheReferenceLibrary) {
-    TempDir work;
+    TempFolder work;
     const std::wstring area = work.File(L"area");
     const std::wstring file = work.File(L"明文 文件.bin");
     const std::string original = RandomBytes(300 * 1024);
@@ -84,7 +85,7 @@ TEST(EndToEnd, EncryptADroppedFileDecryptListAndDeleteWithTheReferenceLibrary) {
 }
 
 TEST(EndToEnd, TheReferenceLibraryRefusesWhatItCannotDoInPlainWords) {
-    TempDir work;
+    TempFolder work;
     ConsoleOptions options;
     options.library = testpaths::kReferenceDll;
     options.environment = {{L"BRIMLOK_AREA_DIR", work.File(L"area")}, {L"BRIMLOK_JUNCTION_PATH", work.File(L"link")}};

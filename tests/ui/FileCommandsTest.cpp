@@ -2,7 +2,7 @@
 #include "ConsoleProcess.h"
 #include "Polling.h"
 #include "TestPaths.h"
-#include "Text.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +64,8 @@ TEST_P(FileCommands, HandTheFieldsTextToTheLibraryExactly) {
         ASSERT_FALSE(calls.empty());
         const LibraryCall& call = calls.back();
         EXPECT_EQ(call.entryPoint, command.entryPoint);
-        EXPECT_EQ(ToUtf8(call.capacity), "1024");
-        EXPECT_EQ(ToUtf8(call.zeroed), "1");
+        EXPECT_EQ(call.capacity, 1024);
+        EXPECT_EQ(call.zeroed, true);
         ASSERT_TRUE(call.path.has_value());
         EXPECT_EQ(ToUtf8(*call.path), ToUtf8(path)) << "length " << path.size();
         EXPECT_TRUE(console.WaitForStatus(command.successText));

@@ -1,7 +1,7 @@
 // A broken library build must never bring the console down.
 #include "ConsoleProcess.h"
 #include "TestPaths.h"
-#include "Text.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

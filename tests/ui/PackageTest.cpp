@@ -1,8 +1,9 @@
 // The 64-bit release ZIP, unpacked into an empty folder by the test fixture,
 // runs from there with nothing else beside it.
 #include "ConsoleProcess.h"
-#include "TempDir.h"
-#include "Text.h"
+#include "TestFiles.h"
+#include "common/TempFolder.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 #include "res/version.h"
 
@@ -37,7 +38,7 @@ TEST(ReleasePackage, HoldsTheConsoleTheLibraryTheCheckerAndAReadMe) {
 TEST(ReleasePackage, StartsTheConsoleWithTheReferenceLibraryFromTheUnpackedFolder) {
     const wchar_t* folder = _wgetenv(L"PACKAGE_DIR");
     ASSERT_NE(folder, nullptr);
-    TempDir work;
+    TempFolder work;
     ConsoleOptions options;
     options.installedFolder = folder;
     options.environment = {{L"BRIMLOK_AREA_DIR", work.File(L"area")}, {L"BRIMLOK_JUNCTION_PATH", work.File(L"link")}};

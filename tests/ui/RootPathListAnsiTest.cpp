@@ -1,9 +1,10 @@
 // Run in a process whose ANSI code page is 936 (ctest starts it with LC_ALL=zh_CN.UTF-8,
 // which the console it starts inherits).
 #include "ConsoleProcess.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "TestPaths.h"
-#include "Text.h"
+#include "common/TempFolder.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ TEST(RootPathListInChineseCodePage, BytesOutsideAsciiAreShownAsTheAnsiCodePageRe
     ASSERT_EQ(GetACP(), 936u) << "this test must run under a Chinese ANSI code page";
     // "C:\加密区\根目录" and "D:\资料" in code page 936.
     const std::string bytes = "C:\\\xbc\xd3\xc3\xdc\xc7\xf8\\\xb8\xf9\xc4\xbf\xc2\xbc\r\nD:\\\xd7\xca\xc1\xcf";
-    TempDir folder;
+    TempFolder folder;
     WriteFileBytes(folder.File(L"list.bin"), bytes);
     ConsoleOptions options;
     options.library = testpaths::kStandInDll;

@@ -1,8 +1,9 @@
 // OK and Enter show the library's root path list in a plain box.
 #include "ConsoleProcess.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "TestPaths.h"
-#include "Text.h"
+#include "common/TempFolder.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ std::wstring Widened(const std::string& ascii) { return std::wstring(ascii.begin
 
 // Shows the list the library writes; the box it opens, read and dismissed.
 std::wstring ShowList(const std::string& bytes) {
-    TempDir folder;
+    TempFolder folder;
     std::wstring listFile = folder.File(L"list.bin");
     WriteFileBytes(listFile, bytes);
     ConsoleOptions options;
@@ -58,8 +59,8 @@ std::wstring ShowList(const std::string& bytes) {
     EXPECT_TRUE(IsWindowVisible(console.Window()));
     std::vector<LibraryCall> calls = console.Calls();
     EXPECT_EQ(ToUtf8(calls.back().entryPoint), "Brimlok_GetRootPathList");
-    EXPECT_EQ(ToUtf8(calls.back().capacity), "102400");
-    EXPECT_EQ(ToUtf8(calls.back().zeroed), "1");
+    EXPECT_EQ(calls.back().capacity, 102400);
+    EXPECT_EQ(calls.back().zeroed, true);
     return text;
 }
 

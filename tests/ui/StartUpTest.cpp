@@ -1,8 +1,9 @@
 // Library start-up: the load, the area creation and the junction, each reported.
 #include "ConsoleProcess.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "TestPaths.h"
-#include "Text.h"
+#include "common/TempFolder.h"
+#include "common/Utf8.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +69,8 @@ TEST_P(ConsoleStartUp, ReportsEachOutcomeInOrder) {
     EXPECT_EQ(ToUtf8(calls[0].entryPoint), "Brimlok_CreateSafeBox");
     EXPECT_EQ(ToUtf8(calls[1].entryPoint), "Brimlok_CreateJunction");
     for (const LibraryCall& call : calls) {
-        EXPECT_EQ(ToUtf8(call.capacity), "1024") << ToUtf8(call.entryPoint);
-        EXPECT_EQ(ToUtf8(call.zeroed), "1") << ToUtf8(call.entryPoint);
+        EXPECT_EQ(call.capacity, 1024) << ToUtf8(call.entryPoint);
+        EXPECT_EQ(call.zeroed, true) << ToUtf8(call.entryPoint);
     }
 }
 
@@ -122,7 +123,7 @@ TEST(ConsoleStartUp, MissingLibraryShowsExactlyOneBoxAndTheConsoleStaysOpen) {
 }
 
 TEST(ConsoleStartUp, DoesNotLoadALibraryThatIsOnlyInTheCurrentDirectory) {
-    TempDir planted;
+    TempFolder planted;
     ASSERT_TRUE(CopyFileW(testpaths::kStandInDll, planted.File(L"Brimlok.dll").c_str(), FALSE));
     ConsoleOptions options;
     options.workingDirectory = planted.Path();

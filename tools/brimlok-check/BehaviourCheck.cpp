@@ -6,10 +6,14 @@
 #include "Win32Error.h"
 #include "common/Files.h"
 #include "common/Utf8.h"
+#include "library/EntryPoints.h"
 
 #include <cstdio>
 
 namespace {
+
+constexpr std::string_view kEncFile = brimlok::NameOf(brimlok::EntryPoint::EncFile);
+constexpr std::string_view kDecFile = brimlok::NameOf(brimlok::EntryPoint::DecFile);
 
 constexpr std::size_t kWindow = 4096;
 constexpr std::size_t kPlaintextBytes = 64 * 1024;
@@ -89,7 +93,7 @@ std::wstring BehaviourCheck::Missing(std::initializer_list<std::string_view> ent
 
 Check BehaviourCheck::DecryptPlain() {
     Check check = Made("decrypt-plain-refused", L"decrypting a file that was never encrypted is refused");
-    check.skipped = Missing({"Brimlok_DecFile"});
+    check.skipped = Missing({kDecFile});
     if (check.Skipped()) return check;
     std::wstring file = m_folder + L"\\never-encrypted.txt";
     WriteWhole(file, m_plaintext);
@@ -106,7 +110,7 @@ Check BehaviourCheck::DecryptPlain() {
 Check BehaviourCheck::EncryptChanges(const std::wstring& file, bool& encrypted) {
     Check check = Made("encrypt-changes-file",
                        L"encrypting changes the file and leaves none of several 4 KiB windows of the plaintext in it");
-    check.skipped = Missing({"Brimlok_EncFile"});
+    check.skipped = Missing({kEncFile});
     if (check.Skipped()) return check;
     WriteWhole(file, m_plaintext);
     Call call = Make(Probe::EncFile, file);
@@ -133,7 +137,7 @@ Check BehaviourCheck::EncryptChanges(const std::wstring& file, bool& encrypted) 
 
 Check BehaviourCheck::EncryptAgain(const std::wstring& file, bool encrypted) {
     Check check = Made("encrypt-again-refused", L"encrypting an encrypted file again is refused with a text");
-    check.skipped = Missing({"Brimlok_EncFile"});
+    check.skipped = Missing({kEncFile});
     if (!check.Skipped() && !encrypted) check.skipped = L"needs a file the library encrypted";
     if (check.Skipped()) return check;
     Call call = Make(Probe::EncFile, file);
@@ -148,7 +152,7 @@ Check BehaviourCheck::EncryptAgain(const std::wstring& file, bool encrypted) {
 
 Check BehaviourCheck::DecryptRestores(const std::wstring& file, bool encrypted) {
     Check check = Made("decrypt-restores", L"decrypting restores the original bytes exactly");
-    check.skipped = Missing({"Brimlok_EncFile", "Brimlok_DecFile"});
+    check.skipped = Missing({kEncFile, kDecFile});
     if (!check.Skipped() && !encrypted) check.skipped = L"needs a file the library encrypted";
     if (check.Skipped()) return check;
     Call call = Make(Probe::DecFile, file);
@@ -169,7 +173,7 @@ Check BehaviourCheck::FailuresKeepTheFile() const {
     for (const auto& [refusal, kept] : m_refusals) {
         if (!kept) check.findings.push_back(L"the file changed although the call reported a failure: " + refusal);
     }
-    if (m_refusals.empty() && !m_usable("Brimlok_EncFile") && !m_usable("Brimlok_DecFile")) {
+    if (m_refusals.empty() && !m_usable(kEncFile) && !m_usable(kDecFile)) {
         check.skipped = L"needs Brimlok_EncFile or Brimlok_DecFile";
     }
     return check;

@@ -1,8 +1,7 @@
 #include "CallAssessment.h"
 
 #include "Win32Error.h"
-
-#include <cstdio>
+#include "common/FaultText.h"
 
 namespace {
 
@@ -10,12 +9,6 @@ std::uint64_t PageSize() {
     SYSTEM_INFO info{};
     GetSystemInfo(&info);
     return info.dwPageSize;
-}
-
-std::wstring HexAddress(std::uint64_t address) {
-    wchar_t text[24];
-    std::swprintf(text, 24, L"0x%llX", static_cast<unsigned long long>(address));
-    return text;
 }
 
 std::wstring AccessVerb(std::uint64_t access) {
@@ -87,7 +80,7 @@ void CallAssessment::AssessCrash(const CrashRecord& crash, const ProbeReport& re
     }
     std::wstring detail;
     if (crash.code == EXCEPTION_ACCESS_VIOLATION) {
-        detail = L" (access violation " + AccessVerb(crash.access) + L" address " + HexAddress(crash.address) + L")";
+        detail = L" (access violation " + AccessVerb(crash.access) + L" address " + HexAddress(crash.address, 1) + L")";
     }
     m_breaches.push_back(L"crashed with exception " + HexCode(crash.code) + detail + During(crash.phase));
 }

@@ -1,12 +1,6 @@
 #include "CallOutcome.h"
 
-#include <cstdio>
-
-std::wstring HexCode(DWORD code) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(code));
-    return text;
-}
+#include "common/FaultText.h"
 
 std::wstring OutcomeText(const CallOutcome& outcome) {
     switch (outcome.end) {

@@ -23,4 +23,3 @@ struct CallOutcome {
 
 // "returned", "crashed 0xC0000005", "hung", ...: the table's and both reports' words.
 std::wstring OutcomeText(const CallOutcome& outcome);
-std::wstring HexCode(DWORD code);

@@ -8,15 +8,17 @@
 #include "ModuleFile.h"
 #include "ReportTable.h"
 #include "RootPathListAssessment.h"
-#include "TempFolder.h"
 #include "Text.h"
 #include "Win32Error.h"
 #include "common/Files.h"
+#include "common/TempFolder.h"
 #include "common/Utf8.h"
 #include "library/Brimlok.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -38,6 +40,18 @@ std::wstring FullPath(const std::wstring& path) {
 bool FolderExists(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Its failure is reported as the checker's own, as every failed system call of the checker is.
+TempFolder& MakeWorkFolder(std::optional<TempFolder>& folder) {
+    try {
+        return folder.emplace(L"brimlok-check-");
+    } catch (const std::system_error& error) {
+        wchar_t temp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, temp);
+        throw Win32Error(L"creating the checker's temporary folder in " + std::wstring(temp),
+                         static_cast<DWORD>(error.code().value()));
+    }
 }
 
 // The file EncFile and DecFile work on: ours, in our own folder, removed with it.
@@ -128,13 +142,14 @@ int Checker::Run() {
 void Checker::CheckLibrary(RunReport& report) {
     bool visitFolderBefore = FolderExists(kVisitFolder);
     {
-        TempFolder work;
+        std::optional<TempFolder> folder;
+        TempFolder& work = MakeWorkFolder(folder);
         report.temporaryFolder = work.Path();
         ProbeRunner runner(report.libraryPath, work.Path(), WriteSample(work.Path()), m_request.timeoutSeconds * 1000);
         ProbeOutcome exports = runner.Run(Probe::Exports);
         bool anyExport = std::any_of(exports.report.exports.begin(), exports.report.exports.end(),
                                      [](const auto& exported) { return exported.second; });
-        if (exports.report.exports.size() != kEntryPoints.size()) {
+        if (exports.report.exports.size() != brimlok::kEntryPoints.size()) {
             report.verdict = Verdict::NotLoaded;
             report.problem = Joined(CallAssessment(exports, L"").Breaches());
         } else if (!anyExport) {
@@ -151,15 +166,16 @@ void Checker::CheckLibrary(RunReport& report) {
 // The destructive call comes last, after the behaviour and the repeated calls, which need the area.
 void Checker::CheckEntryPoints(RunReport& report, const ProbeRunner& runner, const ProbeReport& exports,
                                const std::wstring& folder) {
-    const EntryPointInfo& last = kEntryPoints.back();
-    for (const EntryPointInfo& entryPoint : kEntryPoints) {
+    const brimlok::EntryPointInfo& last = brimlok::kEntryPoints.back();
+    for (const brimlok::EntryPointInfo& entryPoint : brimlok::kEntryPoints) {
         if (&entryPoint != &last) report.entryPoints.push_back(Examine(entryPoint, runner, exports));
     }
     auto usable = [&](std::string_view name) {
         auto found = exports.exports.find(name);
         return m_request.Selected(name) && found != exports.exports.end() && found->second;
     };
-    if (!m_request.contractOnly && (usable("Brimlok_EncFile") || usable("Brimlok_DecFile"))) {
+    if (!m_request.contractOnly && (usable(brimlok::NameOf(brimlok::EntryPoint::EncFile)) ||
+                                    usable(brimlok::NameOf(brimlok::EntryPoint::DecFile)))) {
         report.behaviour = BehaviourCheck(runner, folder, usable).Run();
     }
     // A file call is undone by its counterpart only when that one behaves: else its fault would be blamed here.
@@ -168,7 +184,8 @@ void Checker::CheckEntryPoints(RunReport& report, const ProbeRunner& runner, con
             return result.name == name && result.outcome.end == CallEnd::Returned && !result.Broken();
         });
     };
-    bool undo = sound("Brimlok_EncFile") && sound("Brimlok_DecFile");
+    bool undo =
+        sound(brimlok::NameOf(brimlok::EntryPoint::EncFile)) && sound(brimlok::NameOf(brimlok::EntryPoint::DecFile));
     for (EntryPointResult& result : report.entryPoints) CheckRepeated(result, runner, undo);
     report.entryPoints.push_back(Examine(last, runner, exports));
     bool failed = std::any_of(report.entryPoints.begin(), report.entryPoints.end(),
@@ -178,7 +195,7 @@ void Checker::CheckEntryPoints(RunReport& report, const ProbeRunner& runner, con
     report.verdict = failed ? Verdict::Broken : Verdict::Kept;
 }
 
-EntryPointResult Checker::Examine(const EntryPointInfo& entryPoint, const ProbeRunner& runner,
+EntryPointResult Checker::Examine(const brimlok::EntryPointInfo& entryPoint, const ProbeRunner& runner,
                                   const ProbeReport& exports) {
     EntryPointResult result;
     result.name = entryPoint.name;
@@ -199,9 +216,9 @@ EntryPointResult Checker::Examine(const EntryPointInfo& entryPoint, const ProbeR
     }
     if (*probe == Probe::DeleteSafebox && !m_request.destructive) {
         Skip(result, L"it removes the real area; run with --destructive to call it");
-    } else if (entryPoint.kind == BufferKind::None) {
+    } else if (entryPoint.kind == brimlok::BufferKind::None) {
         CheckVisitDirectory(result, runner);
-    } else if (entryPoint.kind == BufferKind::RootPathList) {
+    } else if (entryPoint.kind == brimlok::BufferKind::RootPathList) {
         CheckRootPathList(result, runner);
     } else {
         CheckErrorText(result, runner, *probe);

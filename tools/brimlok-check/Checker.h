@@ -6,10 +6,10 @@
 
 #include "CommandLine.h"
 #include "EntryPointResult.h"
-#include "EntryPoints.h"
 #include "ProbeRunner.h"
 #include "RunReport.h"
 #include "StandardStream.h"
+#include "library/EntryPoints.h"
 
 #include <string>
 
@@ -23,7 +23,8 @@ private:
     void CheckLibrary(RunReport& report);
     void CheckEntryPoints(RunReport& report, const ProbeRunner& runner, const ProbeReport& exports,
                           const std::wstring& folder);
-    EntryPointResult Examine(const EntryPointInfo& entryPoint, const ProbeRunner& runner, const ProbeReport& exports);
+    EntryPointResult Examine(const brimlok::EntryPointInfo& entryPoint, const ProbeRunner& runner,
+                             const ProbeReport& exports);
     void CheckErrorText(EntryPointResult& result, const ProbeRunner& runner, Probe probe) const;
     void CheckLeftover(EntryPointResult& result, const ProbeRunner& runner) const;
     void CheckVisitDirectory(EntryPointResult& result, const ProbeRunner& runner) const;

@@ -1,8 +1,8 @@
 #include "CommandLine.h"
 
-#include "EntryPoints.h"
 #include "Text.h"
 #include "common/Utf8.h"
+#include "library/EntryPoints.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -47,14 +47,14 @@ bool IsOption(const std::wstring& argument) { return argument.size() > 1 && argu
 
 std::wstring EntryPointNames() {
     std::wstring names;
-    for (const EntryPointInfo& entryPoint : kEntryPoints) {
+    for (const brimlok::EntryPointInfo& entryPoint : brimlok::kEntryPoints) {
         names += (names.empty() ? L"" : L", ") + FromUtf8(entryPoint.name).value_or(L"");
     }
     return names;
 }
 
-const EntryPointInfo* EntryPointNamed(std::wstring_view name) {
-    for (const EntryPointInfo& entryPoint : kEntryPoints) {
+const brimlok::EntryPointInfo* EntryPointNamed(std::wstring_view name) {
+    for (const brimlok::EntryPointInfo& entryPoint : brimlok::kEntryPoints) {
         if (FromUtf8(entryPoint.name).value_or(L"") == name) return &entryPoint;
     }
     return nullptr;
@@ -66,7 +66,7 @@ std::wstring Lower(std::wstring text) {
 }
 
 UsageError UnknownEntryPoint(const std::wstring& name) {
-    for (const EntryPointInfo& entryPoint : kEntryPoints) {
+    for (const brimlok::EntryPointInfo& entryPoint : brimlok::kEntryPoints) {
         std::wstring exact = FromUtf8(entryPoint.name).value_or(L"");
         if (Lower(exact) == Lower(name)) {
             return UsageError{L"--only: no entry point \"" + name + L"\" (names are case-sensitive: \"" + exact +
@@ -193,7 +193,7 @@ std::optional<UsageError> CommandLine::ParseOnly(Position& next, CheckRequest& r
     for (std::size_t start = 0; start <= list.size();) {
         std::size_t comma = std::min(list.find(L',', start), list.size());
         std::wstring name = list.substr(start, comma - start);
-        const EntryPointInfo* entryPoint = EntryPointNamed(name);
+        const brimlok::EntryPointInfo* entryPoint = EntryPointNamed(name);
         if (entryPoint == nullptr) return UnknownEntryPoint(name);
         if (!request.Selected(entryPoint->name) || request.only.empty()) request.only.push_back(entryPoint->name);
         start = comma + 1;

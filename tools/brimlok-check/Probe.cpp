@@ -1,20 +1,25 @@
 #include "Probe.h"
 
+#include "library/EntryPoints.h"
+
 #include <array>
 #include <cstddef>
 
 namespace {
 
+using brimlok::EntryPoint;
+using brimlok::NameOf;
+
 constexpr std::array<ProbeInfo, 9> kProbes{{
     {Probe::Exports, L"exports", ""},
-    {Probe::CreateSafeBox, L"create-area", "Brimlok_CreateSafeBox"},
-    {Probe::CreateJunctionCleared, L"junction-cleared", "Brimlok_CreateJunction"},
-    {Probe::CreateJunctionLeftover, L"junction-leftover", "Brimlok_CreateJunction"},
-    {Probe::EncFile, L"encrypt", "Brimlok_EncFile"},
-    {Probe::DecFile, L"decrypt", "Brimlok_DecFile"},
-    {Probe::CreateVisitJunctionDirectory, L"visit-directory", "Brimlok_CreateVisitJunctionDirectory"},
-    {Probe::GetRootPathList, L"root-path-list", "Brimlok_GetRootPathList"},
-    {Probe::DeleteSafebox, L"delete-area", "Brimlok_DeleteSafebox"},
+    {Probe::CreateSafeBox, L"create-area", NameOf(EntryPoint::CreateSafeBox)},
+    {Probe::CreateJunctionCleared, L"junction-cleared", NameOf(EntryPoint::CreateJunction)},
+    {Probe::CreateJunctionLeftover, L"junction-leftover", NameOf(EntryPoint::CreateJunction)},
+    {Probe::EncFile, L"encrypt", NameOf(EntryPoint::EncFile)},
+    {Probe::DecFile, L"decrypt", NameOf(EntryPoint::DecFile)},
+    {Probe::CreateVisitJunctionDirectory, L"visit-directory", NameOf(EntryPoint::CreateVisitJunctionDirectory)},
+    {Probe::GetRootPathList, L"root-path-list", NameOf(EntryPoint::GetRootPathList)},
+    {Probe::DeleteSafebox, L"delete-area", NameOf(EntryPoint::DeleteSafebox)},
 }};
 
 // The table is indexed by the enumeration: its rows must stay in the same order.

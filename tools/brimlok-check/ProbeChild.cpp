@@ -1,12 +1,12 @@
 #include "ProbeChild.h"
 
 #include "CrashReporter.h"
-#include "EntryPoints.h"
 #include "ResourceCounters.h"
 #include "Text.h"
 #include "Win32Error.h"
 #include "common/Utf8.h"
 #include "library/Brimlok.h"
+#include "library/EntryPoints.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -138,7 +138,7 @@ void ProbeChild::RunProbe(const ReportWriter& report) {
 }
 
 void ProbeChild::CheckExports(const ReportWriter& report, HMODULE library) const {
-    for (const EntryPointInfo& entryPoint : kEntryPoints) {
+    for (const brimlok::EntryPointInfo& entryPoint : brimlok::kEntryPoints) {
         bool found = GetProcAddress(library, entryPoint.name.data()) != nullptr;
         report.Line("export " + std::string(entryPoint.name) + (found ? " 1" : " 0"));
     }

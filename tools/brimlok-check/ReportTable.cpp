@@ -1,8 +1,8 @@
 #include "ReportTable.h"
 
-#include "EntryPoints.h"
 #include "Text.h"
 #include "common/Utf8.h"
+#include "library/EntryPoints.h"
 
 #include <algorithm>
 #include <array>
@@ -177,7 +177,7 @@ std::wstring ReportTable::Summary() const {
         std::count_if(behaviour.begin(), behaviour.end(), [](const auto& check) { return check.Failed(); });
     std::size_t made =
         std::count_if(behaviour.begin(), behaviour.end(), [](const auto& check) { return !check.Skipped(); });
-    std::wstring checkedText = checked == kEntryPoints.size() ? L"" : L" checked";
+    std::wstring checkedText = checked == brimlok::kEntryPoints.size() ? L"" : L" checked";
     std::vector<std::wstring> parts;
     if (broken > 0) {
         parts.push_back(std::to_wstring(broken) + L" of " + Count(checked, L"entry point", L"entry points") +
@@ -189,7 +189,7 @@ std::wstring ReportTable::Summary() const {
     }
     if (leaking > 0) parts.push_back(Count(leaking, L"entry point leaks", L"entry points leak"));
     if (parts.empty()) {
-        return checked == kEntryPoints.size()
+        return checked == brimlok::kEntryPoints.size()
                    ? L"\nResult: every check passed: the library keeps the contract.\n"
                    : L"\nResult: every check of the " + Count(checked, L"entry point", L"entry points") +
                          L" checked passed.\n";

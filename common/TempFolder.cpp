@@ -1,0 +1,77 @@
+#include "TempFolder.h"
+
+#include "UniqueHandle.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <system_error>
+
+namespace {
+
+using UniqueFind = UniqueHandle<HANDLE, &FindClose>;
+
+[[noreturn]] void ThrowLastError(const char* what) {
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void RemoveTree(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+        return;
+    }
+    // A junction or link is removed itself, never followed: what it points at is not ours.
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        for (const std::wstring& name : TempFolder::NamesIn(path)) RemoveTree(path + L"\\" + name);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+
+TempFolder::TempFolder(std::wstring_view prefix) {
+    wchar_t base[MAX_PATH + 1] = {};
+    if (GetTempPathW(MAX_PATH + 1, base) == 0) ThrowLastError("GetTempPathW");
+    static std::atomic<unsigned> counter{0};
+    // Wine reuses process ids: the start time keeps a name apart from an earlier process's, whose
+    // traces outside the folder (an area's record) must not reach the next owner.
+    std::wstring stem = std::wstring(base) + std::wstring(prefix) + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(GetTickCount64()) + L"-";
+    for (;;) {
+        std::wstring candidate = stem + std::to_wstring(++counter);
+        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+            m_path = candidate;
+            return;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) ThrowLastError("CreateDirectoryW");
+    }
+}
+
+TempFolder::~TempFolder() { Remove(); }
+
+std::wstring TempFolder::File(std::wstring_view name) const { return m_path + L"\\" + std::wstring(name); }
+
+bool TempFolder::Remove() const {
+    RemoveTree(m_path);
+    return !Exists(m_path);
+}
+
+std::vector<std::wstring> TempFolder::NamesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (find.get() == INVALID_HANDLE_VALUE) {
+        find.release();
+        return names;
+    }
+    do {
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find.get(), &found));
+    return names;
+}
