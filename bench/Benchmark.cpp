@@ -154,8 +154,9 @@ private:
 // The least an in-place rewrite that survives a crash can cost, done the library's
 // way without the cipher: the bytes in 256 KiB blocks to a temporary file beside the
 // original, flushed progressively as the library does, flushed, moved over it.
-// Without the move, what is left when the original's blocks need not be released.
-void DurableRewrite(const std::wstring& path, bool replace = true) {
+// Without the move, what is left when the original's blocks need not be released;
+// the rewrite then stays beside the original, under the name returned.
+std::wstring DurableRewrite(const std::wstring& path, bool replace = true) {
     std::wstring temp = path + L".rewrite";
     {
         UniqueKernelHandle in(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -172,6 +173,7 @@ void DurableRewrite(const std::wstring& path, bool replace = true) {
         FlushFileBuffers(out.get());
     }
     if (replace) MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return temp;
 }
 
 void Throughput(HMODULE library, const std::wstring& work, int rounds, Table& table) {
@@ -198,8 +200,9 @@ void Throughput(HMODULE library, const std::wstring& work, int rounds, Table& ta
             Flush(existing);
         }));
         floor.Add(Timed([&] { DurableRewrite(source); }));
-        floorToNew.Add(Timed([&] { DurableRewrite(source, false); }));
-        DeleteFileW((source + L".rewrite").c_str());
+        std::wstring leftBeside;
+        floorToNew.Add(Timed([&] { leftBeside = DurableRewrite(source, false); }));
+        DeleteFileW(leftBeside.c_str());
         encrypted.Add(Timed([&] { CallOrFail(encrypt, source); }));
         decrypted.Add(Timed([&] { CallOrFail(decrypt, source); }));
     }
