@@ -14,7 +14,7 @@ namespace {
 
 // Files are read and written in blocks of four chunks of the default size (larger
 // chunks go one a block): measured under Wine on 256 MiB rewrites, 256 KiB calls
-// beat 64 KiB ones by a tenth or more, and larger blocks gain little for the memory.
+// beat 64 KiB ones by 5 to 15 %, and larger blocks gain little for the memory.
 constexpr std::size_t kBlockBytes = 256 * 1024;
 
 std::size_t ChunksPerBlock(std::uint32_t chunkSize) { return std::max<std::size_t>(1, kBlockBytes / chunkSize); }
