@@ -29,7 +29,7 @@ constexpr DWORD kPauseMs = 150;
 struct Rounds {
     int throughput = 15;
     int memory = 3;
-    int start = 45;
+    int start = 60;
 };
 
 double Seconds() {
@@ -317,18 +317,48 @@ double StartMs(const std::wstring& exe, bool (*shown)(DWORD), const std::wstring
     return (end - start) * 1000;
 }
 
-void StartTimes(const std::wstring& console, const std::wstring& bare, int rounds, Table& table) {
-    Samples consoleTimes, bareTimes, boxTimes;
-    for (int round = 0; round < rounds; ++round) {
-        consoleTimes.Add(StartMs(console, OutcomeShown));
-        bareTimes.Add(StartMs(bare, BareShown));
-        boxTimes.Add(StartMs(bare, OutcomeShown, L" /box"));
+// The console beside a library that does nothing, in a folder of the work folder.
+std::wstring NullConsole(const std::wstring& console, const std::wstring& self, const std::wstring& work) {
+    std::wstring folder = work + L"\\null-console";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring selfFolder = self.substr(0, self.find_last_of(L"\\/"));
+    std::wstring exe = folder + L"\\TessavoMFCDemo.exe";
+    if (!CopyFileW(console.c_str(), exe.c_str(), FALSE) ||
+        !CopyFileW((selfFolder + L"\\NullBrimlok.dll").c_str(), (folder + L"\\Brimlok.dll").c_str(), FALSE)) {
+        std::fwprintf(stderr, L"cannot make %ls\n", folder.c_str());
+        ExitProcess(4);
     }
+    return exe;
+}
+
+void StartTimes(const std::wstring& console, const std::wstring& nullConsole, const std::wstring& bare, int rounds,
+                Table& table) {
+    Samples consoleTimes, nullConsoleTimes, bareTimes, boxTimes, cryptoBoxTimes;
+    struct Start {
+        const std::wstring& exe;
+        bool (*shown)(DWORD);
+        const wchar_t* arguments;
+        Samples& times;
+    };
+    const std::array<Start, 5> starts{{{console, OutcomeShown, L"", consoleTimes},
+                                       {nullConsole, OutcomeShown, L"", nullConsoleTimes},
+                                       {bare, BareShown, L"", bareTimes},
+                                       {bare, OutcomeShown, L" /box", boxTimes},
+                                       {bare, OutcomeShown, L" /box /crypto", cryptoBoxTimes}}};
+    // One round first, not counted: the first starts of a new prefix pay for its caches.
+    for (const Start& start : starts) StartMs(start.exe, start.shown, start.arguments);
+    for (int round = 0; round < rounds; ++round)
+        for (const Start& start : starts) start.times.Add(StartMs(start.exe, start.shown, start.arguments));
     // Under Wine the console's start-up always ends in a box (the junction is refused).
     table.Add({"console start to start-up outcome", consoleTimes, "bare dialog showing one box at start", boxTimes,
                "ms", "<= 1.15x", consoleTimes.Median() / boxTimes.Median() <= 1.15});
     table.Add({"console start to start-up outcome (context)", consoleTimes, "bare dialog start to shown", bareTimes,
                "ms", "-", true});
+    // The split of the console's figure: its own share, and what Wine's crypto libraries cost any program.
+    table.Add({"console start, library that does nothing (context)", nullConsoleTimes,
+               "bare dialog showing one box at start", boxTimes, "ms", "-", true});
+    table.Add({"bare dialog loading crypt32 and bcrypt, then one box (context)", cryptoBoxTimes,
+               "bare dialog showing one box at start", boxTimes, "ms", "-", true});
 }
 
 double FileSize(const std::wstring& path) {
@@ -381,13 +411,16 @@ int Run(int argc, wchar_t** argv) {
     std::array<wchar_t, brimlok::kErrorTextCapacity> text{};
     ENTRY(library.get(), Brimlok_CreateSafeBox)(text.data(), brimlok::kErrorTextCapacity);
 
-    // An optional argument runs one part only: throughput, memory, start or size.
-    Table table;
-    if (only.empty() || only == L"throughput") Throughput(library.get(), work, rounds.throughput, table);
-    if (only.empty() || only == L"memory") WorkingSets(library.get(), self.data(), dll, work, rounds.memory, table);
-    if (only.empty() || only == L"start") StartTimes(console, bare, rounds.start, table);
-    if (only.empty() || only == L"size") Sizes(release, bare, zip, table);
-    table.Print();
+    // An optional argument runs one part only: throughput, memory, start or size. Start
+    // goes first, before the large files' write-back and freed blocks keep the disk busy;
+    // the table keeps its order.
+    Table throughput, memory, start, size;
+    if (only.empty() || only == L"start")
+        StartTimes(console, NullConsole(console, self.data(), work), bare, rounds.start, start);
+    if (only.empty() || only == L"throughput") Throughput(library.get(), work, rounds.throughput, throughput);
+    if (only.empty() || only == L"memory") WorkingSets(library.get(), self.data(), dll, work, rounds.memory, memory);
+    if (only.empty() || only == L"size") Sizes(release, bare, zip, size);
+    Table::PrintAll({&throughput, &memory, &start, &size});
     return 0;
 }
 

@@ -16,14 +16,17 @@ std::string Figure(const Samples& samples, const std::string& unit) {
 
 }  // namespace
 
-void Table::Print() const {
+void Table::PrintAll(std::initializer_list<const Table*> tables) {
     std::printf("| figure | value (min-max) | peer | peer value (min-max) | ratio | target | met |\n");
     std::printf("|---|---:|---|---:|---:|---|---|\n");
-    for (const Row& row : m_rows) {
-        const char* met = row.target == "-" ? "-" : row.met ? "yes" : "NO";
-        std::printf("| %s | %s | %s | %s | %.2fx | %s | %s |\n", row.figure.c_str(),
-                    Figure(row.value, row.unit).c_str(), row.peerName.c_str(), Figure(row.peer, row.unit).c_str(),
-                    row.value.Median() / row.peer.Median(), row.target.c_str(), met);
-    }
+    for (const Table* table : tables)
+        for (const Row& row : table->m_rows) PrintRow(row);
     std::fflush(stdout);
+}
+
+void Table::PrintRow(const Row& row) {
+    const char* met = row.target == "-" ? "-" : row.met ? "yes" : "NO";
+    std::printf("| %s | %s | %s | %s | %.2fx | %s | %s |\n", row.figure.c_str(), Figure(row.value, row.unit).c_str(),
+                row.peerName.c_str(), Figure(row.peer, row.unit).c_str(), row.value.Median() / row.peer.Median(),
+                row.target.c_str(), met);
 }

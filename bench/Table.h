@@ -4,6 +4,7 @@
 
 #include "Samples.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@ public:
     };
 
     void Add(Row row) { m_rows.push_back(std::move(row)); }
-    void Print() const;
+    // Several tables as one: one heading, then each table's rows in turn.
+    static void PrintAll(std::initializer_list<const Table*> tables);
 
 private:
+    static void PrintRow(const Row& row);
+
     std::vector<Row> m_rows;
 };
