@@ -29,7 +29,7 @@ constexpr DWORD kPauseMs = 150;
 struct Rounds {
     int throughput = 15;
     int memory = 3;
-    int start = 60;
+    int start = 90;
 };
 
 double Seconds() {
