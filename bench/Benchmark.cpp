@@ -304,9 +304,11 @@ void CloseAll(HANDLE process, DWORD processId) {
     if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
 }
 
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/")); }
+
 // Milliseconds from the start of the process until it shows what is awaited.
 double StartMs(const std::wstring& exe, bool (*shown)(DWORD), const std::wstring& arguments = {}) {
-    std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/"));
+    std::wstring folder = FolderOf(exe);
     Sleep(kPauseMs);
     double start = Seconds();
     UniqueKernelHandle process = Start(L"\"" + exe + L"\"" + arguments, folder.c_str());
@@ -321,10 +323,9 @@ double StartMs(const std::wstring& exe, bool (*shown)(DWORD), const std::wstring
 std::wstring NullConsole(const std::wstring& console, const std::wstring& self, const std::wstring& work) {
     std::wstring folder = work + L"\\null-console";
     CreateDirectoryW(folder.c_str(), nullptr);
-    std::wstring selfFolder = self.substr(0, self.find_last_of(L"\\/"));
     std::wstring exe = folder + L"\\TessavoMFCDemo.exe";
     if (!CopyFileW(console.c_str(), exe.c_str(), FALSE) ||
-        !CopyFileW((selfFolder + L"\\NullBrimlok.dll").c_str(), (folder + L"\\Brimlok.dll").c_str(), FALSE)) {
+        !CopyFileW((FolderOf(self) + L"\\NullBrimlok.dll").c_str(), (folder + L"\\Brimlok.dll").c_str(), FALSE)) {
         std::fwprintf(stderr, L"cannot make %ls\n", folder.c_str());
         ExitProcess(4);
     }
