@@ -113,12 +113,13 @@ BOOL CTessavoMFCDemoDlg::StartLibrary() {
         AfxMessageBox(L"加载Brimlok.dll失败，请选择编译环境Debug非debug_lib", MB_OK);
         return FALSE;
     }
+    m_libraryGuard.Watch(m_hLibrary);
     GuardPagedBuffer errorText(ErrorTextBuffer());
     auto* text = errorText.As<wchar_t>();
     if (auto createArea = BRIMLOK_ENTRY_POINT(Brimlok_CreateSafeBox)) {
         errorText.Clear();
-        if (m_libraryGuard.Run("Brimlok_CreateSafeBox", {ErrorTextArgument(errorText)},
-                               [&] { createArea(text, brimlok::kErrorTextCapacity); })) {
+        if (m_libraryGuard.Run("Brimlok_CreateSafeBox", {ErrorTextArgument(errorText)}, createArea, text,
+                               brimlok::kErrorTextCapacity)) {
             ReportOutcome(text, L"创建加密区成功");
         }
     }
@@ -126,8 +127,8 @@ BOOL CTessavoMFCDemoDlg::StartLibrary() {
     // show the area creation's failure text as its own.
     errorText.Clear();
     if (auto createJunction = BRIMLOK_ENTRY_POINT(Brimlok_CreateJunction)) {
-        if (m_libraryGuard.Run("Brimlok_CreateJunction", {ErrorTextArgument(errorText)},
-                               [&] { createJunction(text, brimlok::kErrorTextCapacity); })) {
+        if (m_libraryGuard.Run("Brimlok_CreateJunction", {ErrorTextArgument(errorText)}, createJunction, text,
+                               brimlok::kErrorTextCapacity)) {
             ReportOutcome(text, L"加密区链接成功");
         }
     }
@@ -139,6 +140,11 @@ FARPROC CTessavoMFCDemoDlg::FindEntryPoint(const char* name) {
         AfxMessageBox((L"Brimlok.dll未加载，无法调用 " + Widen(name)).c_str(), MB_OK);
         return nullptr;
     }
+    // The handle of a library that unloaded itself may name another module by now.
+    if (!m_libraryGuard.IsLibraryLoaded()) {
+        AfxMessageBox((L"Brimlok.dll已在调用期间卸载了自己，不再加载，无法调用 " + Widen(name)).c_str(), MB_OK);
+        return nullptr;
+    }
     FARPROC found = GetProcAddress(m_hLibrary, name);
     if (found == nullptr) AfxMessageBox((L"Brimlok.dll中找不到入口点 " + Widen(name)).c_str(), MB_OK);
     return found;
@@ -148,6 +154,30 @@ template <class Function>
 Function CTessavoMFCDemoDlg::FindEntryPoint(const char* name) {
     // GetProcAddress gives an untyped pointer; the declaration in the library header gives the type.
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(FindEntryPoint(name)));
+}
+
+bool CTessavoMFCDemoDlg::OnCmdMsg(UINT id, UINT code) {
+    // A library that shows its own box or runs a message loop during a call
+    // dispatches the console's commands too: none is carried out inside that
+    // call, so no entry point runs inside another.
+    constexpr UINT kButtonOrMenu = 0;
+    constexpr UINT kAccelerator = 1;
+    if (m_libraryGuard.Running() != nullptr && (code == kButtonOrMenu || code == kAccelerator)) {
+        m_libraryGuard.Refuse(CommandName(id));
+        return true;
+    }
+    return CDialogEx::OnCmdMsg(id, code);
+}
+
+std::wstring CTessavoMFCDemoDlg::CommandName(UINT id) const {
+    // The button's own text, as the user saw it.
+    HWND control = GetDlgItem(m_hWnd, static_cast<int>(id));
+    int length = control != nullptr ? GetWindowTextLengthW(control) : 0;
+    if (length == 0) return L"命令 " + DecimalText(id);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(control, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
 }
 
 void CTessavoMFCDemoDlg::ReportOutcome(const wchar_t* errorText, const wchar_t* successText) {
@@ -221,8 +251,8 @@ void CTessavoMFCDemoDlg::RunFileCommand(const char* entryPoint, FileCommand comm
     GuardPagedBuffer errorText(ErrorTextBuffer());
     errorText.Clear();
     auto* text = errorText.As<wchar_t>();
-    if (m_libraryGuard.Run(entryPoint, {PathArgument(path), ErrorTextArgument(errorText)},
-                           [&] { command(path.As<const wchar_t>(), text, brimlok::kErrorTextCapacity); })) {
+    if (m_libraryGuard.Run(entryPoint, {PathArgument(path), ErrorTextArgument(errorText)}, command,
+                           path.As<const wchar_t>(), text, brimlok::kErrorTextCapacity)) {
         ReportOutcome(text, successText);
     }
 }
@@ -230,7 +260,7 @@ void CTessavoMFCDemoDlg::RunFileCommand(const char* entryPoint, FileCommand comm
 void CTessavoMFCDemoDlg::OnBnClickedVisitLink() {
     if (auto createVisitDirectory = BRIMLOK_ENTRY_POINT(Brimlok_CreateVisitJunctionDirectory)) {
         // After a fault as after a return: the report is the shell's.
-        m_libraryGuard.Run("Brimlok_CreateVisitJunctionDirectory", {}, [&] { createVisitDirectory(); });
+        m_libraryGuard.Run("Brimlok_CreateVisitJunctionDirectory", {}, createVisitDirectory);
     }
     // Opened whatever the library did: what the shell shows then is the library's outcome.
     ShellExecuteW(nullptr, L"open", kVisitDirectory, nullptr, nullptr, SW_SHOWNORMAL);
@@ -242,8 +272,8 @@ void CTessavoMFCDemoDlg::OnBnClickedDeleteArea() {
     GuardPagedBuffer errorText(ErrorTextBuffer());
     errorText.Clear();
     auto* text = errorText.As<wchar_t>();
-    if (!m_libraryGuard.Run("Brimlok_DeleteSafebox", {ErrorTextArgument(errorText)},
-                            [&] { deleteArea(text, brimlok::kErrorTextCapacity); })) {
+    if (!m_libraryGuard.Run("Brimlok_DeleteSafebox", {ErrorTextArgument(errorText)}, deleteArea, text,
+                            brimlok::kErrorTextCapacity)) {
         return;
     }
     std::wstring failure = MeasuredText(text, brimlok::kErrorTextCapacity);
@@ -260,8 +290,8 @@ void CTessavoMFCDemoDlg::OnBnClickedOk() {
     GuardPagedBuffer buffer(brimlok::kRootPathListCapacity);
     buffer.Clear();
     auto* bytesWritten = buffer.As<char>();
-    if (!m_libraryGuard.Run("Brimlok_GetRootPathList", {RootPathListArgument(buffer)},
-                            [&] { getRootPathList(bytesWritten, brimlok::kRootPathListCapacity); })) {
+    if (!m_libraryGuard.Run("Brimlok_GetRootPathList", {RootPathListArgument(buffer)}, getRootPathList, bytesWritten,
+                            brimlok::kRootPathListCapacity)) {
         return;
     }
     // Terminated here, whatever the library wrote: the text up to its first

@@ -8,6 +8,8 @@
 #include "library/Brimlok.h"
 #include "res/resource.h"
 
+#include <string>
+
 class CTessavoMFCDemoDlg : public CDialogEx {
 public:
     explicit CTessavoMFCDemoDlg(CWnd* parent = nullptr);
@@ -18,6 +20,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
+    bool OnCmdMsg(UINT id, UINT code) override;
 
     void OnPaint();
     HCURSOR OnQueryDragIcon();
@@ -53,6 +56,7 @@ private:
     // Empty error text: the success text goes to the status line; else the framework box shows it.
     void ReportOutcome(const wchar_t* errorText, const wchar_t* successText);
     void ShowPlainBox(const wchar_t* text);
+    std::wstring CommandName(UINT id) const;
 
     LibraryCallGuard m_libraryGuard;
 };

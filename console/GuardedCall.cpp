@@ -17,16 +17,27 @@
 
 namespace {
 
+// The cookie is also written into the frame's assembly, hence a macro.
 #if defined(_WIN64)
-// Where the frame keeps the fault record and its cookie: above the callee's shadow space.
-constexpr std::size_t kFaultSlot = 32;
+#define GUARD_COOKIE 0x4272696D6C6F6B47
+// Where the frame keeps the call's record and its cookie: above the callee's shadow space.
+constexpr std::size_t kRecordSlot = 32;
 constexpr std::size_t kCookieSlot = 40;
-constexpr ULONG_PTR kCookie = 0x4272696D6C6F6B47;
 #else
-// The registration record: next record, handler, then the fault record and the cookie.
-constexpr std::size_t kFaultSlot = 8;
+#define GUARD_COOKIE 0x426C6B47
+// The registration record: next record, handler, then the call's record and the cookie.
+constexpr std::size_t kRecordSlot = 8;
 constexpr std::size_t kCookieSlot = 12;
-constexpr ULONG_PTR kCookie = 0x426C6B47;
+#endif
+constexpr ULONG_PTR kCookie = GUARD_COOKIE;
+
+#if defined(_WIN64)
+constexpr const wchar_t* kCalleeSavedRegisters[] = {
+    L"RBX",  L"RBP",  L"RSI",  L"RDI",   L"R12",   L"R13",   L"R14",   L"R15",   L"XMM6",
+    L"XMM7", L"XMM8", L"XMM9", L"XMM10", L"XMM11", L"XMM12", L"XMM13", L"XMM14", L"XMM15",
+};
+#else
+constexpr const wchar_t* kCalleeSavedRegisters[] = {L"EBX", L"EBP", L"ESI", L"EDI"};
 #endif
 
 void Record(const EXCEPTION_RECORD& record, CalleeFault& fault) {
@@ -44,19 +55,28 @@ void Record(const EXCEPTION_RECORD& record, CalleeFault& fault) {
 
 #if defined(_MSC_VER)
 
-bool CallGuarded(GuardedCallee callee, void* argument, CalleeFault& fault) {
+// No assembly here: the floating-point control words are compared around the
+// call; the flags, registers and stack pointer are left to the compiler.
+bool CallGuarded(const LibraryCall& call, GuardedCallRecord& record) {
+    using Entry = void(__cdecl*)(ULONG_PTR, ULONG_PTR, ULONG_PTR);
+    record.change.mxcsrBefore = _mm_getcsr();
+    record.change.x87Before = static_cast<WORD>(_control87(0, 0));
     __try {
-        callee(argument);
-        return true;
-    } __except (Record(*GetExceptionInformation()->ExceptionRecord, fault), EXCEPTION_EXECUTE_HANDLER) {
+        reinterpret_cast<Entry>(call.function)(call.arguments[0], call.arguments[1], call.arguments[2]);
+    } __except (Record(*GetExceptionInformation()->ExceptionRecord, record.fault), EXCEPTION_EXECUTE_HANDLER) {
+        _mm_setcsr(record.change.mxcsrBefore);
         return false;
     }
+    record.change.mxcsrAfter = _mm_getcsr();
+    record.change.x87After = static_cast<WORD>(_control87(0, 0));
+    _mm_setcsr(record.change.mxcsrBefore);
+    return true;
 }
 
 #else
 
 extern "C" {
-int GuardedCallFrame(GuardedCallee callee, void* argument, CalleeFault* fault, ULONG_PTR cookie);
+int GuardedCallFrame(const LibraryCall* call, GuardedCallRecord* record, ULONG_PTR cookie);
 void GuardedCallRecovery();
 EXCEPTION_DISPOSITION GuardedCallHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT* context, void* dispatcher);
 }
@@ -65,7 +85,7 @@ namespace {
 
 // Records the fault and points the context at the frame's recovery code.
 void ResumeInFrame(EXCEPTION_RECORD* record, void* frame, CONTEXT* context) {
-    Record(*record, **reinterpret_cast<CalleeFault**>(static_cast<char*>(frame) + kFaultSlot));
+    Record(*record, (*reinterpret_cast<GuardedCallRecord**>(static_cast<char*>(frame) + kRecordSlot))->fault);
     // A C++ throw is raised as not continuable; this frame goes on all the same, elsewhere.
     record->ExceptionFlags &= ~EXCEPTION_NONCONTINUABLE;
 #if defined(_WIN64)
@@ -133,11 +153,37 @@ EXCEPTION_DISPOSITION GuardedCallHandler(EXCEPTION_RECORD* record, void* frame, 
     return ExceptionContinueExecution;
 }
 
+#define GUARD_TEXT(value) #value
+#define GUARD_STRING(value) GUARD_TEXT(value)
+
 #if defined(__x86_64__)
-// Saves every register the Windows x64 convention makes the callee keep, so
-// the recovery code can give the caller back exactly what it had.
+static_assert(offsetof(CallerStateChange, stackShift) == 0 && offsetof(CallerStateChange, flags) == 8 &&
+                  offsetof(CallerStateChange, mxcsrBefore) == 16 && offsetof(CallerStateChange, mxcsrAfter) == 20 &&
+                  offsetof(CallerStateChange, x87Before) == 24 && offsetof(CallerStateChange, x87After) == 26 &&
+                  offsetof(CallerStateChange, changedRegisters) == 28 && offsetof(LibraryCall, arguments) == 8,
+              "the frame's assembly reads and writes these offsets");
+// Saves every register the Windows x64 convention makes the callee keep, and
+// the floating-point control words, so the recovery code can give the caller
+// back exactly what it had. After a normal return the frame is found again by
+// its cookie (the callee may have returned with the stack pointer moved), and
+// what the callee changed is written down before it is put back.
 asm(R"(
     .intel_syntax noprefix
+    .macro GUARD_CHECK_GPR reg, slot, bit
+    cmp \reg, [rsp+\slot]
+    je 9f
+    or edx, 1 << \bit
+9:
+    .endm
+    .macro GUARD_CHECK_XMM reg, slot, bit
+    movaps xmm0, [rsp+\slot]
+    pcmpeqb xmm0, \reg
+    pmovmskb ecx, xmm0
+    cmp ecx, 0xFFFF
+    je 9f
+    or edx, 1 << \bit
+9:
+    .endm
     .text
     .globl GuardedCallFrame
     .globl GuardedCallRecovery
@@ -160,8 +206,8 @@ GuardedCallFrame:
     .seh_pushreg r14
     push r15
     .seh_pushreg r15
-    sub rsp, 216
-    .seh_stackalloc 216
+    sub rsp, 232
+    .seh_stackalloc 232
     movaps [rsp+48], xmm6
     .seh_savexmm xmm6, 48
     movaps [rsp+64], xmm7
@@ -184,19 +230,81 @@ GuardedCallFrame:
     .seh_savexmm xmm15, 192
     .seh_endprologue
     .seh_handler GuardedCallHandler, @except
-    mov [rsp+32], r8
+    mov [rsp+32], rdx
     lea rax, [rsp+40]
-    xor r9, rax
-    mov [rax], r9
-    mov rax, rcx
-    mov rcx, rdx
+    xor r8, rax
+    mov [rax], r8
+    stmxcsr dword ptr [rsp+208]
+    fnstcw word ptr [rsp+212]
+    mov rax, [rcx]
+    mov rdx, [rcx+16]
+    mov r8, [rcx+24]
+    mov rcx, [rcx+8]
     call rax
+    mov r10, rsp
+    pushfq
+    pop r11
+    cld
+    movabs rdx, )" GUARD_STRING(GUARD_COOKIE) R"(
+    lea rcx, [r10-512]
+    and rcx, -8
+    lea r8, [r10+512]
+2:
+    mov rax, rcx
+    xor rax, rdx
+    cmp [rcx], rax
+    je 3f
+    add rcx, 8
+    cmp rcx, r8
+    jb 2b
+    lea rcx, [r10+40]
+3:
+    lea rsp, [rcx-40]
+    mov rax, [rsp+32]
+    mov rcx, r10
+    sub rcx, rsp
+    mov [rax], rcx
+    mov [rax+8], r11
+    stmxcsr dword ptr [rsp+216]
+    fnstcw word ptr [rsp+220]
+    mov ecx, [rsp+208]
+    mov [rax+16], ecx
+    mov ecx, [rsp+216]
+    mov [rax+20], ecx
+    mov cx, [rsp+212]
+    mov [rax+24], cx
+    mov cx, [rsp+220]
+    mov [rax+26], cx
+    xor edx, edx
+    GUARD_CHECK_GPR rbx, 280, 0
+    GUARD_CHECK_GPR rbp, 288, 1
+    GUARD_CHECK_GPR rsi, 272, 2
+    GUARD_CHECK_GPR rdi, 264, 3
+    GUARD_CHECK_GPR r12, 256, 4
+    GUARD_CHECK_GPR r13, 248, 5
+    GUARD_CHECK_GPR r14, 240, 6
+    GUARD_CHECK_GPR r15, 232, 7
+    GUARD_CHECK_XMM xmm6, 48, 8
+    GUARD_CHECK_XMM xmm7, 64, 9
+    GUARD_CHECK_XMM xmm8, 80, 10
+    GUARD_CHECK_XMM xmm9, 96, 11
+    GUARD_CHECK_XMM xmm10, 112, 12
+    GUARD_CHECK_XMM xmm11, 128, 13
+    GUARD_CHECK_XMM xmm12, 144, 14
+    GUARD_CHECK_XMM xmm13, 160, 15
+    GUARD_CHECK_XMM xmm14, 176, 16
+    GUARD_CHECK_XMM xmm15, 192, 17
+    mov [rax+28], edx
     xor eax, eax
     jmp 1f
 GuardedCallRecovery:
     mov eax, 1
 1:
     mov qword ptr [rsp+40], 0
+    cld
+    fnclex
+    ldmxcsr dword ptr [rsp+208]
+    fldcw word ptr [rsp+212]
     movaps xmm6, [rsp+48]
     movaps xmm7, [rsp+64]
     movaps xmm8, [rsp+80]
@@ -207,7 +315,7 @@ GuardedCallRecovery:
     movaps xmm13, [rsp+160]
     movaps xmm14, [rsp+176]
     movaps xmm15, [rsp+192]
-    add rsp, 216
+    add rsp, 232
     pop r15
     pop r14
     pop r13
@@ -221,10 +329,25 @@ GuardedCallRecovery:
     .att_syntax prefix
 )");
 #elif defined(__i386__)
+static_assert(offsetof(CallerStateChange, stackShift) == 0 && offsetof(CallerStateChange, flags) == 4 &&
+                  offsetof(CallerStateChange, mxcsrBefore) == 8 && offsetof(CallerStateChange, mxcsrAfter) == 12 &&
+                  offsetof(CallerStateChange, x87Before) == 16 && offsetof(CallerStateChange, x87After) == 18 &&
+                  offsetof(CallerStateChange, changedRegisters) == 20 && offsetof(LibraryCall, arguments) == 4,
+              "the frame's assembly reads and writes these offsets");
 // The registration record lies on this frame; the recovery code takes it off
-// the chain again, whatever the library left there.
+// the chain again, whatever the library left there. The three arguments are
+// pushed for a __cdecl callee, so a __stdcall one shows as a stack pointer
+// that came back moved by what it popped. Frame, from ebp down: the saved
+// ebx, esi, edi; the control words (MXCSR before and after, x87 before and
+// after); the cookie, the record, the handler and the chain's next record.
 asm(R"(
     .intel_syntax noprefix
+    .macro GUARD_CHECK_GPR reg, slot, bit
+    cmp \reg, [ebp-\slot]
+    je 9f
+    or ecx, 1 << \bit
+9:
+    .endm
     .text
     .globl _GuardedCallFrame
     .globl _GuardedCallRecovery
@@ -235,26 +358,80 @@ _GuardedCallFrame:
     push ebx
     push esi
     push edi
-    push dword ptr [ebp+20]
+    sub esp, 16
     push dword ptr [ebp+16]
+    push dword ptr [ebp+12]
     push OFFSET _GuardedCallHandler
     push dword ptr fs:[0]
     mov dword ptr fs:[0], esp
     lea eax, [esp+12]
     xor [eax], eax
-    push dword ptr [ebp+12]
-    call dword ptr [ebp+8]
-    lea esp, [ebp-28]
+    stmxcsr dword ptr [ebp-16]
+    fnstcw word ptr [ebp-20]
+    mov eax, [ebp+8]
+    push dword ptr [eax+12]
+    push dword ptr [eax+8]
+    push dword ptr [eax+4]
+    call dword ptr [eax]
+    push ebp
+    pushfd
+    cld
+    lea eax, [esp-512]
+    and eax, -4
+    lea edx, [esp+1024]
+2:
+    mov ecx, eax
+    xor ecx, )" GUARD_STRING(GUARD_COOKIE) R"(
+    cmp [eax], ecx
+    je 3f
+    add eax, 4
+    cmp eax, edx
+    jb 2b
+    lea eax, [esp+8+56-32]
+3:
+    lea ebp, [eax+32]
+    mov edx, [ebp-36]
+    lea ecx, [esp+8]
+    sub ecx, ebp
+    add ecx, 56
+    mov [edx], ecx
+    mov ecx, [esp]
+    mov [edx+4], ecx
+    stmxcsr dword ptr [ebp-24]
+    fnstcw word ptr [ebp-28]
+    mov ecx, [ebp-16]
+    mov [edx+8], ecx
+    mov ecx, [ebp-24]
+    mov [edx+12], ecx
+    mov cx, [ebp-20]
+    mov [edx+16], cx
+    mov cx, [ebp-28]
+    mov [edx+18], cx
+    xor ecx, ecx
+    mov eax, [esp+4]
+    cmp eax, ebp
+    je 4f
+    or ecx, 2
+4:
+    GUARD_CHECK_GPR ebx, 4, 0
+    GUARD_CHECK_GPR esi, 8, 2
+    GUARD_CHECK_GPR edi, 12, 3
+    mov [edx+20], ecx
+    lea esp, [ebp-44]
     xor eax, eax
     jmp 1f
 _GuardedCallRecovery:
-    lea ebp, [esp+28]
+    lea ebp, [esp+44]
     mov eax, 1
 1:
     mov dword ptr [esp+12], 0
     pop ecx
     mov dword ptr fs:[0], ecx
-    add esp, 12
+    cld
+    fnclex
+    ldmxcsr dword ptr [ebp-16]
+    fldcw word ptr [ebp-20]
+    lea esp, [ebp-12]
     pop edi
     pop esi
     pop ebx
@@ -266,13 +443,17 @@ _GuardedCallRecovery:
 #error "a guarded library call needs this architecture's frame code"
 #endif
 
-bool CallGuarded(GuardedCallee callee, void* argument, CalleeFault& fault) {
+bool CallGuarded(const LibraryCall& call, GuardedCallRecord& record) {
     ArmStackGuardPage();
     StackOverflowWatch watch;
-    return GuardedCallFrame(callee, argument, &fault, kCookie) == 0;
+    return GuardedCallFrame(&call, &record, kCookie) == 0;
 }
 
 #endif
+
+const wchar_t* CalleeSavedRegisterName(unsigned bit) {
+    return bit < sizeof kCalleeSavedRegisters / sizeof kCalleeSavedRegisters[0] ? kCalleeSavedRegisters[bit] : nullptr;
+}
 
 bool ArmStackGuardPage() {
     // Room below an overflow for the handlers that catch it: Wine keeps none

@@ -1,7 +1,11 @@
 #include "LibraryCallGuard.h"
 
+#include "CallerStateText.h"
 #include "common/FaultText.h"
+#include "common/NumberText.h"
 #include "framework/CWinApp.h"
+
+#include <malloc.h>
 
 namespace {
 
@@ -37,34 +41,99 @@ std::wstring BufferLine(const CalleeFault& fault, std::initializer_list<CalleeBu
     return {};
 }
 
+// The heaps a library shares with the console: the process's, and the C
+// runtime's, which its malloc and operator new use. The console's own
+// allocations live on a heap of their own, so this report can still be made.
+bool HeapsIntact() {
+    return HeapValidate(GetProcessHeap(), 0, nullptr) &&
+           HeapValidate(reinterpret_cast<HANDLE>(_get_heap_handle()), 0, nullptr);
+}
+
 constexpr wchar_t kDamagedLine[] = L"Brimlok.dll 现在可能处于损坏状态，最安全的做法是重新启动调试工具。";
 
 }  // namespace
 
-bool LibraryCallGuard::Check(const char* entryPoint, std::initializer_list<CalleeBuffer> buffers,
-                             const CalleeFault* fault) {
-    if (fault != nullptr) {
-        // Without a new guard page the next overflow would find no room to be caught in.
-        bool guardRestored = fault->code != kStackOverflow || ArmStackGuardPage();
-        AfxMessageBox(Describe(entryPoint, buffers, *fault, guardRestored).c_str(), MB_OK);
-        return false;
-    }
-    for (const CalleeBuffer& callee : buffers) {
-        if (!callee.buffer.SentinelsIntact()) {
-            std::wstring text = Widen(entryPoint) + L" 写到了" + callee.name + L"的开头之前（容量 " + callee.capacity +
-                                L"）。\n" + kDamagedLine;
-            AfxMessageBox(text.c_str(), MB_OK);
-            return false;
-        }
-    }
-    return true;
+void LibraryCallGuard::Refuse(std::wstring command) {
+    if (!m_refused.empty()) m_refused += L"、";
+    m_refused += L"“" + command + L"”";
 }
 
-std::wstring LibraryCallGuard::Describe(const char* entryPoint, std::initializer_list<CalleeBuffer> buffers,
-                                        const CalleeFault& fault, bool guardRestored) {
-    std::wstring text = Widen(entryPoint) + L" 中发生异常：" + ExceptionName(fault.code) + L" " + HexCode(fault.code) +
+bool LibraryCallGuard::Run(const char* entryPoint, std::initializer_list<CalleeBuffer> buffers,
+                           const LibraryCall& call) {
+    GuardedCallRecord record;
+    m_running = entryPoint;
+    bool returned = CallGuarded(call, record);
+    m_running = nullptr;
+
+    std::wstring name = Widen(entryPoint);
+    std::wstring report = returned ? CallerStateLines(name, record.change) : FaultLines(name, buffers, record.fault);
+    std::wstring sentinels = returned ? SentinelLines(name, buffers) : std::wstring();
+    std::wstring heap = HeapLines(name);
+    std::wstring unload = UnloadLines(name);
+    report += sentinels + heap + unload + QuitLines(name) + RefusalLines(name);
+    if (!returned || !sentinels.empty() || !heap.empty() || !unload.empty()) report += kDamagedLine;
+    if (!report.empty()) {
+        if (report.back() == L'\n') report.pop_back();
+        AfxMessageBox(report.c_str(), MB_OK);
+    }
+    return returned && sentinels.empty();
+}
+
+std::wstring LibraryCallGuard::FaultLines(const std::wstring& entryPoint, std::initializer_list<CalleeBuffer> buffers,
+                                          const CalleeFault& fault) {
+    std::wstring text = entryPoint + L" 中发生异常：" + ExceptionName(fault.code) + L" " + HexCode(fault.code) +
                         L"\n位置：" + CodeLocation(fault.address) + L"\n";
     if (fault.code == kAccessViolation) text += AccessLine(fault) + BufferLine(fault, buffers);
-    if (!guardRestored) text += L"栈的保护页无法恢复：下一次栈溢出将结束调试工具。\n";
-    return text + kDamagedLine;
+    // Without a new guard page the next overflow would find no room to be caught in.
+    if (fault.code == kStackOverflow && !ArmStackGuardPage()) {
+        text += L"栈的保护页无法恢复：下一次栈溢出将结束调试工具。\n";
+    }
+    return text;
+}
+
+std::wstring LibraryCallGuard::SentinelLines(const std::wstring& entryPoint,
+                                             std::initializer_list<CalleeBuffer> buffers) {
+    for (const CalleeBuffer& callee : buffers) {
+        if (!callee.buffer.SentinelsIntact()) {
+            return entryPoint + L" 写到了" + callee.name + L"的开头之前（容量 " + callee.capacity + L"）。\n";
+        }
+    }
+    return {};
+}
+
+std::wstring LibraryCallGuard::HeapLines(const std::wstring& entryPoint) {
+    if (HeapsIntact()) return {};
+    return entryPoint + L" 调用后，进程的堆已损坏（堆检查 HeapValidate 失败）：库写坏了它分配的内存之外的数据。" +
+           L"调试工具的下一次内存分配就可能崩溃，请尽快重新启动调试工具。\n";
+}
+
+std::wstring LibraryCallGuard::QuitLines(const std::wstring& entryPoint) {
+    // A quit request of the library's would end the console's loop at once; it
+    // is taken off the queue here, so the call's own outcome is still shown.
+    MSG quit{};
+    if (!PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return {};
+    return entryPoint + L" 在调用期间请求结束程序（WM_QUIT，退出代码 " +
+           DecimalText(static_cast<unsigned>(quit.wParam)) + L"）：该请求已从消息队列中取走，调试工具继续运行。\n";
+}
+
+std::wstring LibraryCallGuard::UnloadLines(const std::wstring& entryPoint) {
+    if (m_library == nullptr) return {};
+    HMODULE atBase = nullptr;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(m_library), &atBase) &&
+        atBase == m_library) {
+        return {};
+    }
+    std::wstring base = HexAddress(reinterpret_cast<std::uintptr_t>(m_library));
+    m_library = nullptr;
+    return L"Brimlok.dll 在 " + entryPoint + L" 调用期间卸载了自己（FreeLibrary）：它已不在 " + base +
+           L" 处。之后的命令无法再调用它。\n";
+}
+
+std::wstring LibraryCallGuard::RefusalLines(const std::wstring& entryPoint) {
+    if (m_refused.empty()) return {};
+    std::wstring text = entryPoint + L" 运行期间处理了调试工具的窗口消息（例如显示了它自己的消息框）：期间按下的" +
+                        m_refused + L"未执行，以免在它的调用之中再调用 Brimlok.dll。\n";
+    m_refused.clear();
+    return text;
 }

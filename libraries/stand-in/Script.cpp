@@ -1,6 +1,7 @@
 #include "Script.h"
 
 #include "Leaks.h"
+#include "Mischief.h"
 #include "common/Files.h"
 #include "common/Utf8.h"
 
@@ -30,6 +31,10 @@ constexpr ActionSyntax kAnyBufferActions[] = {
     {"breakpoint", Action::Breakpoint, Argument::None, brimlok::BufferKind::None},
     {"divide-by-zero", Action::DivideByZero, Argument::None, brimlok::BufferKind::None},
     {"leak", Action::Leak, Argument::Text, brimlok::BufferKind::None},
+    {"heap-overrun-freed", Action::HeapOverrunFreed, Argument::Count, brimlok::BufferKind::None},
+    {"heap-overrun-kept", Action::HeapOverrunKept, Argument::Count, brimlok::BufferKind::None},
+    {"message-box", Action::OwnBox, Argument::Text, brimlok::BufferKind::None},
+    {"leave", Action::Leave, Argument::Text, brimlok::BufferKind::None},
 };
 
 // These only suit entry points with their kind of buffer.
@@ -42,6 +47,7 @@ constexpr ActionSyntax kActions[] = {
     {"overrun", Action::Overrun, Argument::Count, brimlok::BufferKind::RootPathList},
     {"file", Action::File, Argument::Text, brimlok::BufferKind::RootPathList},
     {"mkdir", Action::Mkdir, Argument::Text, brimlok::BufferKind::None},
+    {"quit-fail", Action::QuitFail, Argument::Text, brimlok::BufferKind::ErrorText},
 };
 
 // The buffer an action works on: a file command's error text is one like any other.
@@ -132,6 +138,9 @@ void Script::ParseLine(std::string_view line, std::size_t number) {
         if (text->empty()) return Break(number, "the argument is empty", line);
         if (syntax->action == Action::Leak && !IsLeakKind(*text)) {
             return Break(number, "leak takes handle, memory, gdi or user", line);
+        }
+        if (syntax->action == Action::Leave && !IsDepartureKind(*text)) {
+            return Break(number, "leave takes direction-flag, mxcsr, x87, stack, rbx or unload", line);
         }
         step.text = std::move(*text);
     }

@@ -2,6 +2,7 @@
 
 #include "Faults.h"
 #include "Leaks.h"
+#include "Mischief.h"
 #include "common/Files.h"
 #include "common/Utf8.h"
 
@@ -77,6 +78,7 @@ void RunBufferless(const Step& step) {
     if (step.action == Action::Hang) Hang();
     if (IsFault(step.action)) RaiseFault(step.action);
     if (step.action == Action::Leak) Leak(step.text);
+    if (IsMischief(step.action)) DoMischief(step);
 }
 
 }  // namespace
@@ -87,9 +89,14 @@ void RunOnErrorText(const Step& step, wchar_t* errorText, std::int32_t capacity)
     switch (step.action) {
         case Action::Empty:
         case Action::Leak:
+        case Action::HeapOverrunFreed:
+        case Action::HeapOverrunKept:
+        case Action::OwnBox:
+        case Action::Leave:
             WriteTerminated<wchar_t>(errorText, units, L"");
             break;
         case Action::Fail:
+        case Action::QuitFail:
         case Action::Broken:
             WriteTerminated<wchar_t>(errorText, units, step.text);
             break;
@@ -113,6 +120,10 @@ void RunOnRootPathList(const Step& step, char* list, std::int32_t capacity) {
     switch (step.action) {
         case Action::Empty:
         case Action::Leak:
+        case Action::HeapOverrunFreed:
+        case Action::HeapOverrunKept:
+        case Action::OwnBox:
+        case Action::Leave:
             WriteTerminated<char>(list, units, "");
             break;
         case Action::File:
