@@ -8,7 +8,7 @@ namespace {
 constexpr ULONG_PTR kDirectionFlag = 0x400;
 // MXCSR's control bits are the callee's to keep; its six status flags are not.
 constexpr DWORD kMxcsrControl = 0xFFC0;
-// So are the x87 control word's; bits 6 and 13-15 are reserved.
+// So are the x87 control word's; bits 6 and 13-15 are reserved, compared not.
 constexpr WORD kX87Control = 0x1F3F;
 
 std::wstring Hex(unsigned long long value, unsigned digits) { return L"0x" + HexText(value, digits); }
@@ -46,8 +46,7 @@ std::wstring CallerStateLines(const std::wstring& entryPoint, const CallerStateC
                          Hex(change.mxcsrAfter & kMxcsrControl, 4));
     }
     if (((change.x87Before ^ change.x87After) & kX87Control) != 0) {
-        lines += Changed(entryPoint, L" x87 控制字", Hex(change.x87Before & kX87Control, 4),
-                         Hex(change.x87After & kX87Control, 4));
+        lines += Changed(entryPoint, L" x87 控制字", Hex(change.x87Before, 4), Hex(change.x87After, 4));
     }
     if (change.changedRegisters != 0) lines += RegisterLine(entryPoint, change.changedRegisters);
     return lines;

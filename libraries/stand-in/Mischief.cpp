@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -54,6 +56,22 @@ bool IsMischief(Action action) {
 }
 
 bool IsDepartureKind(std::wstring_view kind) { return DepartureOf(kind) != Departure::None; }
+
+std::wstring CallerStateText() {
+    unsigned mxcsr = 0;
+    unsigned short x87 = 0;
+    std::uintptr_t flags = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("pushf\n\tpop %0" : "=r"(flags));
+    asm volatile("stmxcsr %0" : "=m"(mxcsr));
+    asm volatile("fnstcw %0" : "=m"(x87));
+#endif
+    wchar_t text[80];
+    // The status flags of MXCSR are anybody's; its control bits are what a caller keeps.
+    swprintf(text, 80, L"BrimlokStandIn state: DF=%d MXCSR=0x%04X x87=0x%04X", (flags & 0x400) != 0 ? 1 : 0,
+             mxcsr & 0xFFC0u, static_cast<unsigned>(x87));
+    return text;
+}
 
 void DoMischief(const Step& step) {
     switch (step.action) {

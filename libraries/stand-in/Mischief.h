@@ -5,6 +5,7 @@
 
 #include "Step.h"
 
+#include <string>
 #include <string_view>
 
 // True for the actions below; the call then succeeds as "empty" does (or
@@ -15,3 +16,7 @@ void DoMischief(const Step& step);
 // "direction-flag", "mxcsr", "x87", "stack", "rbx" or "unload": what the entry
 // point leaves behind as it returns.
 bool IsDepartureKind(std::wstring_view kind);
+
+// "BrimlokStandIn state: DF=0 MXCSR=0x1F80 x87=0x037F": what this call found of
+// the state its caller must keep, so a test sees that a change was put back.
+std::wstring CallerStateText();

@@ -48,6 +48,7 @@ constexpr ActionSyntax kActions[] = {
     {"file", Action::File, Argument::Text, brimlok::BufferKind::RootPathList},
     {"mkdir", Action::Mkdir, Argument::Text, brimlok::BufferKind::None},
     {"quit-fail", Action::QuitFail, Argument::Text, brimlok::BufferKind::ErrorText},
+    {"report-state", Action::ReportState, Argument::None, brimlok::BufferKind::ErrorText},
 };
 
 // The buffer an action works on: a file command's error text is one like any other.

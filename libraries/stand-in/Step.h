@@ -27,6 +27,7 @@ enum class Action {
     OwnBox,            // show a box of the library's own (text), then succeed
     QuitFail,          // post a quit request, then fail with the text
     Leave,             // succeed, returning with the caller's state changed (text: what)
+    ReportState,       // fail with the direction flag, MXCSR and x87 control word found on entry
     Broken,            // the script could not be read: text says why
 };
 

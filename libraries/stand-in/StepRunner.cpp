@@ -100,6 +100,9 @@ void RunOnErrorText(const Step& step, wchar_t* errorText, std::int32_t capacity)
         case Action::Broken:
             WriteTerminated<wchar_t>(errorText, units, step.text);
             break;
+        case Action::ReportState:
+            WriteTerminated<wchar_t>(errorText, units, CallerStateText());
+            break;
         case Action::Unterminated:
             WriteRepeated(errorText, units, step.text);
             break;
