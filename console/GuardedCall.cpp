@@ -244,7 +244,6 @@ GuardedCallFrame:
     mov r10, rsp
     pushfq
     pop r11
-    cld
     movabs rdx, )" GUARD_STRING(GUARD_COOKIE) R"(
     lea rcx, [r10-512]
     and rcx, -8
@@ -375,7 +374,6 @@ _GuardedCallFrame:
     call dword ptr [eax]
     push ebp
     pushfd
-    cld
     lea eax, [esp-512]
     and eax, -4
     lea edx, [esp+1024]
