@@ -102,7 +102,10 @@ std::wstring LibraryCallGuard::SentinelLines(const std::wstring& entryPoint,
 }
 
 std::wstring LibraryCallGuard::HeapLines(const std::wstring& entryPoint) {
-    if (HeapsIntact()) return {};
+    // Once damaged, the heap stays so: told once, at the call that did it, and
+    // not blamed on every later call.
+    if (m_heapDamaged || HeapsIntact()) return {};
+    m_heapDamaged = true;
     return entryPoint + L" 调用后，进程的堆已损坏（堆检查 HeapValidate 失败）：库写坏了它分配的内存之外的数据。" +
            L"调试工具的下一次内存分配就可能崩溃，请尽快重新启动调试工具。\n";
 }

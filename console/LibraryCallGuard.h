@@ -57,12 +57,13 @@ private:
     std::wstring FaultLines(const std::wstring& entryPoint, std::initializer_list<CalleeBuffer> buffers,
                             const CalleeFault& fault);
     static std::wstring SentinelLines(const std::wstring& entryPoint, std::initializer_list<CalleeBuffer> buffers);
-    static std::wstring HeapLines(const std::wstring& entryPoint);
+    std::wstring HeapLines(const std::wstring& entryPoint);
     static std::wstring QuitLines(const std::wstring& entryPoint);
     std::wstring UnloadLines(const std::wstring& entryPoint);
     std::wstring RefusalLines(const std::wstring& entryPoint);
 
     HMODULE m_library = nullptr;
     const char* m_running = nullptr;
+    bool m_heapDamaged = false;
     std::wstring m_refused;  // the commands refused during the running call, "“删除加密区”、…"
 };

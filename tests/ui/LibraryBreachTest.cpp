@@ -61,8 +61,8 @@ class CallerStateLeftChanged : public testing::TestWithParam<StateCase> {};
 
 TEST_P(CallerStateLeftChanged, IsPutBackAndNamedAndTheOutcomeStillShown) {
     const StateCase& param = GetParam();
-    ConsoleProcess console(
-        WithScript(std::wstring(L"Brimlok_EncFile leave ") + param.leave + L"\nBrimlok_EncFile report-state\n"));
+    ConsoleProcess console(WithScript(std::wstring(L"Brimlok_EncFile leave ") + param.leave +
+                                      L"\nBrimlok_EncFile report-state\nBrimlok_EncFile empty\n"));
     ASSERT_TRUE(console.WaitUntilShown());
     console.SetItemText(IDC_PATH, L"C:\\a.txt");
     console.Press(IDC_ENCRYPT);
@@ -78,6 +78,9 @@ TEST_P(CallerStateLeftChanged, IsPutBackAndNamedAndTheOutcomeStillShown) {
     ASSERT_TRUE(state);
     EXPECT_EQ(ToUtf8(state->Text()), "BrimlokStandIn state: DF=0 MXCSR=0x1F80 x87=0x037F");
     state->Dismiss();
+    console.SetItemText(IDC_STATUS, L"");
+    console.Press(IDC_ENCRYPT);
+    EXPECT_TRUE(console.WaitForStatus(L"加密成功"));
     console.ExpectNoMessageBox();
     EXPECT_FALSE(console.WaitForExit(std::chrono::milliseconds(200)));
 }
@@ -109,6 +112,9 @@ struct HeapCase {
     std::wstring script;
     int button;  // 0: at start
     std::string entryPoint;
+    // Whether the library's next call still works on what is left of the heap;
+    // when not, its fault is caught like any other.
+    bool nextCallWorks = true;
 };
 
 void PrintTo(const HeapCase& value, std::ostream* out) { *out << value.name; }
@@ -129,12 +135,22 @@ TEST_P(HeapDamage, IsNamedAtTheCallThatDidIt) {
     // Named at that call: the box is the first thing after it, not a death later.
     EXPECT_EQ(text.rfind(param.entryPoint, 0), 0u) << text;
     EXPECT_FALSE(console.WaitForExit(std::chrono::milliseconds(500)));
+    ASSERT_TRUE(console.WaitUntilShown());
+    console.SetItemText(IDC_STATUS, L"");
+    console.Press(IDC_ENCRYPT);
+    if (param.nextCallWorks) {
+        EXPECT_TRUE(console.WaitForStatus(L"加密成功"));
+    } else {
+        ExpectConsoleBox(console, {"Brimlok_EncFile 中发生异常"});
+    }
+    console.ExpectNoMessageBox();
+    EXPECT_FALSE(console.WaitForExit(std::chrono::milliseconds(200)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PastAHeapBlock, HeapDamage,
     testing::Values(HeapCase{"FreedAfterWriting4096Past", L"Brimlok_EncFile heap-overrun-freed 4096\n", IDC_ENCRYPT,
-                             "Brimlok_EncFile"},
+                             "Brimlok_EncFile", false},
                     HeapCase{"KeptAfterWriting64Past", L"Brimlok_DecFile heap-overrun-kept 64\n", IDC_DECRYPT,
                              "Brimlok_DecFile"},
                     HeapCase{"AtStart", L"Brimlok_CreateSafeBox heap-overrun-kept 64\n", 0, "Brimlok_CreateSafeBox"}),
