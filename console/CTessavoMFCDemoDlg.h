@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LibraryCallGuard.h"
+#include "UnguardedFaultFilter.h"
 #include "common/GuardPagedBuffer.h"
 #include "framework/CDialogEx.h"
 #include "library/Brimlok.h"
@@ -55,4 +56,5 @@ private:
     void ShowPlainBox(const wchar_t* text);
 
     LibraryCallGuard m_libraryGuard;
+    UnguardedFaultFilter m_faultFilter;
 };
