@@ -1,6 +1,5 @@
 #include "FaultText.h"
 
-
 #include <cwchar>
 
 namespace {

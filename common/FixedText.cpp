@@ -12,7 +12,8 @@ FixedText& FixedText::Append(const wchar_t* text) {
 
 FixedText& FixedText::Append(const wchar_t* text, std::size_t length) {
     if (m_capacity == 0) return *this;
-    for (std::size_t index = 0; index < length && m_length + 1 < m_capacity; ++index) m_buffer[m_length++] = text[index];
+    for (std::size_t index = 0; index < length && m_length + 1 < m_capacity; ++index)
+        m_buffer[m_length++] = text[index];
     m_buffer[m_length] = L'\0';
     return *this;
 }

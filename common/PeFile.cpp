@@ -24,7 +24,8 @@ bool FileOffset(const std::string& bytes, std::size_t sections, std::size_t coun
     for (std::size_t index = 0; index < count; ++index) {
         IMAGE_SECTION_HEADER section{};
         if (!ReadStruct(bytes, sections + index * sizeof section, section)) return false;
-        DWORD size = section.SizeOfRawData > section.Misc.VirtualSize ? section.SizeOfRawData : section.Misc.VirtualSize;
+        DWORD size =
+            section.SizeOfRawData > section.Misc.VirtualSize ? section.SizeOfRawData : section.Misc.VirtualSize;
         if (rva >= section.VirtualAddress && rva - section.VirtualAddress < size) {
             offset = section.PointerToRawData + (rva - section.VirtualAddress);
             return offset < bytes.size();

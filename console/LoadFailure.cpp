@@ -96,11 +96,13 @@ std::wstring LoadFailure::MeaningLines(const std::wstring& path) const {
         case ERROR_MOD_NOT_FOUND:
             return lines + MissingDependencyLines(file);
         case ERROR_DLL_INIT_FAILED:
-            return lines + L"\n" + m_name + L" 的 DllMain 在加载时（DLL_PROCESS_ATTACH）返回了 FALSE，系统因此不加载它。";
+            return lines + L"\n" + m_name +
+                   L" 的 DllMain 在加载时（DLL_PROCESS_ATTACH）返回了 FALSE，系统因此不加载它。";
         case ERROR_NOACCESS:
             return lines + L"\n" + m_name + L" 加载时的初始化代码（DllMain 或全局对象的构造函数）中发生了访问冲突。";
         case ERROR_PROC_NOT_FOUND:
-            return lines + L"\n" + m_name + L" 从它依赖的某个 DLL 导入的函数在那个 DLL 中不存在（依赖的 DLL 版本不对）。";
+            return lines + L"\n" + m_name +
+                   L" 从它依赖的某个 DLL 导入的函数在那个 DLL 中不存在（依赖的 DLL 版本不对）。";
         default:
             return lines;
     }
@@ -119,8 +121,8 @@ std::wstring LoadFailure::HeaderLine(const PeFile& file) const {
     }
     WORD own = PeFile::ThisMachine();
     if (file.machine != own) {
-        return L"这是 " + BitsName(file.machine) + L" 的 DLL，而调试工具是 " + BitsName(own) + L" 的：请把 " +
-               m_name + L" 编译成 " + BitsName(own) + L" 的。";
+        return L"这是 " + BitsName(file.machine) + L" 的 DLL，而调试工具是 " + BitsName(own) + L" 的：请把 " + m_name +
+               L" 编译成 " + BitsName(own) + L" 的。";
     }
     if (!file.isDll) return L"这是一个程序（EXE），不是 DLL：请把 " + m_name + L" 链接成 DLL。";
     return {};
