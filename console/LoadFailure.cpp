@@ -84,6 +84,9 @@ std::wstring LoadFailure::SystemLine() const {
     if (m_error == ERROR_SUCCESS) return {};
     std::wstring code = L"错误 " + DecimalText(m_error);
     std::optional<std::wstring> message = SystemMessage(m_error);
+    // Some of the system's texts name the file as an insert ("%1 is not a valid Win32 application").
+    std::size_t insert = message ? message->find(L"%1") : std::wstring::npos;
+    if (insert != std::wstring::npos) message->replace(insert, 2, m_name);
     return L"\n系统的原因：" + (message ? *message + L"（" + code + L"）" : code);
 }
 
@@ -121,8 +124,8 @@ std::wstring LoadFailure::HeaderLine(const PeFile& file) const {
     }
     WORD own = PeFile::ThisMachine();
     if (file.machine != own) {
-        return L"这是 " + BitsName(file.machine) + L" 的 DLL，而调试工具是 " + BitsName(own) + L" 的：请把 " + m_name +
-               L" 编译成 " + BitsName(own) + L" 的。";
+        return L"这是 " + BitsName(file.machine) + L"的 DLL，而调试工具是 " + BitsName(own) + L"的：请把 " + m_name +
+               L" 编译成 " + BitsName(own) + L"的。";
     }
     if (!file.isDll) return L"这是一个程序（EXE），不是 DLL：请把 " + m_name + L" 链接成 DLL。";
     return {};

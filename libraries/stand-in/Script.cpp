@@ -30,6 +30,8 @@ constexpr ActionSyntax kAnyBufferActions[] = {
     {"breakpoint", Action::Breakpoint, Argument::None, brimlok::BufferKind::None},
     {"divide-by-zero", Action::DivideByZero, Argument::None, brimlok::BufferKind::None},
     {"leak", Action::Leak, Argument::Text, brimlok::BufferKind::None},
+    {"crash-on-thread", Action::CrashOnThread, Argument::None, brimlok::BufferKind::None},
+    {"crash-in-window-procedure", Action::CrashInWindowProcedure, Argument::None, brimlok::BufferKind::None},
 };
 
 // These only suit entry points with their kind of buffer.

@@ -2,6 +2,7 @@
 
 #include "Faults.h"
 #include "Leaks.h"
+#include "OutsideCallFaults.h"
 #include "common/Files.h"
 #include "common/Utf8.h"
 
@@ -77,6 +78,7 @@ void RunBufferless(const Step& step) {
     if (step.action == Action::Hang) Hang();
     if (IsFault(step.action)) RaiseFault(step.action);
     if (step.action == Action::Leak) Leak(step.text);
+    if (IsOutsideCallFault(step.action)) SetUpOutsideCallFault(step.action);
 }
 
 }  // namespace
