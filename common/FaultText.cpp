@@ -1,7 +1,5 @@
 #include "FaultText.h"
 
-#include "NumberText.h"
-
 #include <cwchar>
 
 namespace {
@@ -40,24 +38,41 @@ constexpr NamedCode kExceptionNames[] = {
 
 }  // namespace
 
-std::wstring ExceptionName(DWORD code) {
+const wchar_t* ExceptionNameText(DWORD code) {
     for (const NamedCode& named : kExceptionNames) {
         if (named.code == code) return named.name;
     }
     return L"未知异常";
 }
 
-std::wstring HexCode(DWORD code) { return L"0x" + HexText(code, 8); }
+std::wstring ExceptionName(DWORD code) { return ExceptionNameText(code); }
 
-std::wstring HexAddress(std::uint64_t address, int digits) {
-    return L"0x" + HexText(address, static_cast<unsigned>(digits < 1 ? 1 : digits));
+void AppendHexCode(FixedText& text, DWORD code) { text.Append(L"0x").AppendNumber(code, 16, 8); }
+
+std::wstring HexCode(DWORD code) {
+    wchar_t buffer[16];
+    FixedText text(buffer);
+    AppendHexCode(text, code);
+    return text.Text();
 }
 
-std::wstring CodeLocation(const void* address) {
+void AppendHexAddress(FixedText& text, std::uint64_t address, int digits) {
+    text.Append(L"0x").AppendNumber(address, 16, static_cast<unsigned>(digits < 1 ? 1 : digits));
+}
+
+std::wstring HexAddress(std::uint64_t address, int digits) {
+    wchar_t buffer[24 + 2 * sizeof(std::uint64_t)];
+    FixedText text(buffer);
+    AppendHexAddress(text, address, digits);
+    return text.Text();
+}
+
+void AppendCodeLocation(FixedText& text, const void* address) {
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             static_cast<const wchar_t*>(address), &module)) {
-        return HexAddress(reinterpret_cast<std::uintptr_t>(address));
+        AppendHexAddress(text, reinterpret_cast<std::uintptr_t>(address));
+        return;
     }
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(module, path, MAX_PATH);
@@ -65,5 +80,12 @@ std::wstring CodeLocation(const void* address) {
     name = name != nullptr ? name + 1 : path;
     auto offset =
         static_cast<unsigned long long>(static_cast<const char*>(address) - reinterpret_cast<const char*>(module));
-    return name + (L"+0x" + HexText(offset));
+    text.Append(name).Append(L"+0x").AppendNumber(offset, 16);
+}
+
+std::wstring CodeLocation(const void* address) {
+    wchar_t buffer[MAX_PATH + 32];
+    FixedText text(buffer);
+    AppendCodeLocation(text, address);
+    return text.Text();
 }

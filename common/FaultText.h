@@ -2,6 +2,8 @@
 // address by module and offset.
 #pragma once
 
+#include "FixedText.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -16,3 +18,10 @@ std::wstring HexCode(DWORD code);
 std::wstring HexAddress(std::uint64_t address, int digits = 2 * sizeof(void*));
 // "Brimlok.dll+0x1A2B"; the bare address when no module holds it.
 std::wstring CodeLocation(const void* address);
+
+// The same texts written without the heap, for a report made when the heap may
+// be damaged: the functions above are built on these.
+const wchar_t* ExceptionNameText(DWORD code);
+void AppendHexCode(FixedText& text, DWORD code);
+void AppendHexAddress(FixedText& text, std::uint64_t address, int digits = 2 * sizeof(void*));
+void AppendCodeLocation(FixedText& text, const void* address);

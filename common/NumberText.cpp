@@ -1,16 +1,14 @@
 #include "NumberText.h"
 
+#include "FixedText.h"
+
 namespace {
 
-// Digits of value in base, least significant first, at least minimumDigits of them.
 std::wstring Digits(unsigned long long value, unsigned base, unsigned minimumDigits) {
-    static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
-    std::wstring reversed;
-    do {
-        reversed.push_back(kDigits[value % base]);
-        value /= base;
-    } while (value != 0 || reversed.size() < minimumDigits);
-    return std::wstring(reversed.rbegin(), reversed.rend());
+    wchar_t buffer[130];
+    FixedText text(buffer);
+    text.AppendNumber(value, base, minimumDigits);
+    return std::wstring(text.Text(), text.Length());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "CTessavoMFCDemoDlg.h"
 
+#include "LoadFailure.h"
 #include "common/NumberText.h"
 #include "common/UniqueHandle.h"
 #include "framework/CPaintDC.h"
@@ -76,6 +77,8 @@ CTessavoMFCDemoDlg::~CTessavoMFCDemoDlg() = default;
 
 BOOL CTessavoMFCDemoDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
+    // Before the library loads: a thread its DllMain starts may crash too.
+    m_faultFilter.Install(m_hWnd, AfxGetApp()->m_strAppName.c_str());
     SetUpWindow();
     return StartLibrary();
 }
@@ -107,10 +110,10 @@ void CTessavoMFCDemoDlg::AllowThroughMessageFilter(UINT message) {
 BOOL CTessavoMFCDemoDlg::StartLibrary() {
     // Only the program's folder and the system folder: a Brimlok.dll planted in
     // the current directory or on PATH must not run inside the console.
-    m_hLibrary =
-        LoadLibraryExW(kLibraryName, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    m_hLibrary = LoadFailure::RefuseProgram(
+        LoadLibraryExW(kLibraryName, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
     if (m_hLibrary == nullptr) {
-        AfxMessageBox(L"加载Brimlok.dll失败，请选择编译环境Debug非debug_lib", MB_OK);
+        AfxMessageBox(LoadFailure(kLibraryName, GetLastError()).Text().c_str(), MB_OK);
         return FALSE;
     }
     m_libraryGuard.Watch(m_hLibrary);

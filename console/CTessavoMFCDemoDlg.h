@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LibraryCallGuard.h"
+#include "UnguardedFaultFilter.h"
 #include "common/GuardPagedBuffer.h"
 #include "framework/CDialogEx.h"
 #include "library/Brimlok.h"
@@ -59,4 +60,5 @@ private:
     std::wstring CommandName(UINT id) const;
 
     LibraryCallGuard m_libraryGuard;
+    UnguardedFaultFilter m_faultFilter;
 };

@@ -35,6 +35,8 @@ constexpr ActionSyntax kAnyBufferActions[] = {
     {"heap-overrun-kept", Action::HeapOverrunKept, Argument::Count, brimlok::BufferKind::None},
     {"message-box", Action::OwnBox, Argument::Text, brimlok::BufferKind::None},
     {"leave", Action::Leave, Argument::Text, brimlok::BufferKind::None},
+    {"crash-on-thread", Action::CrashOnThread, Argument::None, brimlok::BufferKind::None},
+    {"crash-in-window-procedure", Action::CrashInWindowProcedure, Argument::None, brimlok::BufferKind::None},
 };
 
 // These only suit entry points with their kind of buffer.

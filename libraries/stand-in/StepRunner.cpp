@@ -3,6 +3,7 @@
 #include "Faults.h"
 #include "Leaks.h"
 #include "Mischief.h"
+#include "OutsideCallFaults.h"
 #include "common/Files.h"
 #include "common/Utf8.h"
 
@@ -79,6 +80,7 @@ void RunBufferless(const Step& step) {
     if (IsFault(step.action)) RaiseFault(step.action);
     if (step.action == Action::Leak) Leak(step.text);
     if (IsMischief(step.action)) DoMischief(step);
+    if (IsOutsideCallFault(step.action)) SetUpOutsideCallFault(step.action);
 }
 
 }  // namespace
