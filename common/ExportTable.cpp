@@ -35,17 +35,17 @@ const RUNTIME_FUNCTION* PrimaryFunction(DWORD64 address) {
 }
 #endif
 
-bool SameFunction(std::uintptr_t exported, std::uintptr_t address) {
+}  // namespace
+
+bool InSameFunction(const void* start, const void* address) {
 #if defined(_WIN64)
-    return PrimaryFunction(exported) == PrimaryFunction(address);
+    return PrimaryFunction(reinterpret_cast<DWORD64>(start)) == PrimaryFunction(reinterpret_cast<DWORD64>(address));
 #else
-    (void)exported;
+    (void)start;
     (void)address;
     return true;
 #endif
 }
-
-}  // namespace
 
 std::uintptr_t ModuleImageSize(HMODULE module) {
     const IMAGE_NT_HEADERS* nt = NtHeaders(module);
@@ -80,8 +80,7 @@ std::optional<NearestExport> FindNearestExport(HMODULE module, const void* addre
             bestName = names[index];
         }
     }
-    if (bestName == 0 || !SameFunction(reinterpret_cast<std::uintptr_t>(base + best),
-                                       reinterpret_cast<std::uintptr_t>(address))) {
+    if (bestName == 0 || !InSameFunction(base + best, address)) {
         return std::nullopt;
     }
     char name[256] = {};

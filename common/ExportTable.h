@@ -20,5 +20,9 @@ struct NearestExport {
 // checked: the module may be gone, or damaged.
 std::optional<NearestExport> FindNearestExport(HMODULE module, const void* address);
 
+// Whether start and address lie in one function by the module's unwind
+// table (x64); true where there is no such table (x86).
+bool InSameFunction(const void* start, const void* address);
+
 // The size of the module's image by its PE header; 0 when it cannot be read.
 std::uintptr_t ModuleImageSize(HMODULE module);

@@ -1,5 +1,7 @@
 #include "SymbolLibrary.h"
 
+#include "ExportTable.h"
+
 #include <dbghelp.h>
 #include <stdlib.h>
 
@@ -94,6 +96,27 @@ bool SymbolLibrary::LoadModule(HMODULE module) {
 }
 
 std::optional<SymbolLibrary::Symbol> SymbolLibrary::Find(HMODULE module, const void* address) {
+    if (auto symbol = FindInDebugInformation(module, address)) return symbol;
+    return FindInSymbolTable(module, address);
+}
+
+std::optional<SymbolLibrary::Symbol> SymbolLibrary::FindInSymbolTable(HMODULE module, const void* address) {
+    const CoffSymbolTable* table = nullptr;
+    for (const auto& [known, symbols] : m_symbolTables) {
+        if (known == module) table = &symbols;
+    }
+    if (table == nullptr) table = &m_symbolTables.emplace_back(module, CoffSymbolTable::Read(module)).second;
+    auto rva = static_cast<std::uint32_t>(static_cast<const char*>(address) - reinterpret_cast<const char*>(module));
+    auto found = table->Find(rva);
+    // A function of hand-written code may have no symbol: the one before it is not its name.
+    if (!found || !InSameFunction(reinterpret_cast<const char*>(module) + found->first->rva, address)) {
+        return std::nullopt;
+    }
+    std::wstring wide(found->first->name.begin(), found->first->name.end());
+    return Symbol{Demangled(wide.c_str()), found->second, {}, 0};
+}
+
+std::optional<SymbolLibrary::Symbol> SymbolLibrary::FindInDebugInformation(HMODULE module, const void* address) {
     if (!m_ready || !LoadModule(module)) return std::nullopt;
     auto fromAddress = Entry<SymFromAddrWFn>("SymFromAddrW");
     // SYMBOL_INFOW ends in the first character of its name; the rest follows it.

@@ -1,10 +1,11 @@
-// The system's symbol library (dbghelp), for names and source lines of code
-// addresses from a module's own debug information: DWARF 2 to 4 under Wine,
-// PDB files on Windows. Loaded with LoadLibrary on the first question, once
+// Names and source lines of code addresses from a module's own debug
+// information, by the system's symbol library (dbghelp: DWARF 2 to 4 under
+// Wine, PDB files on Windows), else from its COFF symbol table. dbghelp is loaded with LoadLibrary on the first question, once
 // per process, so a program that never reports a fault never loads it; when
 // it is missing or fails, every question has no answer.
 #pragma once
 
+#include "CoffSymbolTable.h"
 #include "UniqueHandle.h"
 
 #include <windows.h>
@@ -27,8 +28,9 @@ public:
     static SymbolLibrary& OfProcess();
 
     // The function and line holding address inside module, from debug
-    // information or a symbol table; never from the export table alone (see
-    // ExportTable, which keeps such names within their function).
+    // information (dbghelp) or else the module's COFF symbol table (a name
+    // only); never from the export table alone (see ExportTable, which keeps
+    // such names within their function).
     std::optional<Symbol> Find(HMODULE module, const void* address);
 
     // Whether dbghelp was loaded and set up.
@@ -41,6 +43,8 @@ private:
     SymbolLibrary();
     ~SymbolLibrary();
     bool LoadModule(HMODULE module);
+    std::optional<Symbol> FindInDebugInformation(HMODULE module, const void* address);
+    std::optional<Symbol> FindInSymbolTable(HMODULE module, const void* address);
     template <class Function>
     Function Entry(const char* name) const;
 
@@ -49,4 +53,5 @@ private:
     bool m_ready = false;
     // Modules whose symbols dbghelp has, and whether they carry more than exports.
     std::vector<std::pair<HMODULE, bool>> m_modules;
+    std::vector<std::pair<HMODULE, CoffSymbolTable>> m_symbolTables;
 };
