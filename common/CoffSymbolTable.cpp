@@ -62,7 +62,8 @@ CoffSymbolTable CoffSymbolTable::Read(HMODULE module) {
         ReadAt(*file, symbol + 16, storage);
         ReadAt(*file, symbol + 17, auxiliary);
         IMAGE_SECTION_HEADER owner{};
-        bool function = type == kFunctionType && (storage == IMAGE_SYM_CLASS_EXTERNAL || storage == IMAGE_SYM_CLASS_STATIC);
+        bool function =
+            type == kFunctionType && (storage == IMAGE_SYM_CLASS_EXTERNAL || storage == IMAGE_SYM_CLASS_STATIC);
         if (function && section > 0 && section <= header.NumberOfSections &&
             ReadAt(*file, sections + (section - 1) * sizeof owner, owner)) {
             table.m_functions.push_back({owner.VirtualAddress + value, SymbolName(*file, symbol, strings)});

@@ -108,8 +108,8 @@ std::intptr_t FindStdException(BaseSearch& search, std::uintptr_t typeInfo, std:
             offset = static_cast<std::intptr_t>(ReadPointer(reinterpret_cast<const void*>(vtable + offset)));
             if (vtable == 0) return -1;
         }
-        std::intptr_t found = FindStdException(search, ReadPointer(reinterpret_cast<const void*>(entry)),
-                                               at + offset, depth + 1);
+        std::intptr_t found =
+            FindStdException(search, ReadPointer(reinterpret_cast<const void*>(entry)), at + offset, depth + 1);
         if (found >= 0) return found;
     }
     return -1;
@@ -168,7 +168,8 @@ void ReadMsvcTypeName(std::uintptr_t base, std::int32_t type, char* out, std::si
 
 // The what() text of MSVC's std::exception is its first data member, a char pointer after the vtable pointer.
 void SnapshotMsvcWhat(std::uintptr_t object, std::int32_t memberOffset, CxxExceptionSnapshot& snapshot) noexcept {
-    auto text = reinterpret_cast<const char*>(ReadPointer(reinterpret_cast<const void*>(object + memberOffset + kPointer)));
+    auto text =
+        reinterpret_cast<const char*>(ReadPointer(reinterpret_cast<const void*>(object + memberOffset + kPointer)));
     ReadTextChecked(text, snapshot.whatText, sizeof snapshot.whatText);
     snapshot.hasWhat = IsReadable(text, 1);
 }
@@ -212,11 +213,18 @@ struct BasicType {
 
 // The decorated names of the built-in types one may throw.
 constexpr BasicType kMsvcBasicTypes[] = {
-    {".H", L"int"},   {".I", L"unsigned int"}, {".J", L"long"},   {".K", L"unsigned long"}, {".F", L"short"},
-    {".G", L"unsigned short"}, {".D", L"char"}, {".C", L"signed char"}, {".E", L"unsigned char"}, {".M", L"float"},
-    {".N", L"double"}, {".O", L"long double"}, {"._J", L"__int64"}, {"._K", L"unsigned __int64"}, {"._N", L"bool"},
-    {"._W", L"wchar_t"}, {".PEAD", L"char*"}, {".PEBD", L"const char*"}, {".PAD", L"char*"}, {".PBD", L"const char*"},
-    {".PEA_W", L"wchar_t*"}, {".PEB_W", L"const wchar_t*"}, {".PA_W", L"wchar_t*"}, {".PB_W", L"const wchar_t*"},
+    {".H", L"int"},           {".I", L"unsigned int"},
+    {".J", L"long"},          {".K", L"unsigned long"},
+    {".F", L"short"},         {".G", L"unsigned short"},
+    {".D", L"char"},          {".C", L"signed char"},
+    {".E", L"unsigned char"}, {".M", L"float"},
+    {".N", L"double"},        {".O", L"long double"},
+    {"._J", L"__int64"},      {"._K", L"unsigned __int64"},
+    {"._N", L"bool"},         {"._W", L"wchar_t"},
+    {".PEAD", L"char*"},      {".PEBD", L"const char*"},
+    {".PAD", L"char*"},       {".PBD", L"const char*"},
+    {".PEA_W", L"wchar_t*"},  {".PEB_W", L"const wchar_t*"},
+    {".PA_W", L"wchar_t*"},   {".PB_W", L"const wchar_t*"},
 };
 
 std::wstring Widen(const char* text) {

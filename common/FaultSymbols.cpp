@@ -14,7 +14,7 @@ constexpr std::size_t kShownFrames = 8;
 // The throw machinery of g++'s runtime, which a library links in statically:
 // it sits between the library's throw and the system's raise.
 constexpr std::wstring_view kThrowMachinery[] = {
-    L"__cxa_throw",   L"__cxa_rethrow",        L"_Unwind_RaiseException", L"_Unwind_Resume_or_Rethrow",
+    L"__cxa_throw",    L"__cxa_rethrow",        L"_Unwind_RaiseException", L"_Unwind_Resume_or_Rethrow",
     L"_Unwind_Resume", L"_Unwind_ForcedUnwind", L"std::rethrow_exception", L"_CxxThrowException",
 };
 // The helpers the standard library throws its own exceptions through.

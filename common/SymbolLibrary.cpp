@@ -132,8 +132,8 @@ std::optional<SymbolLibrary::Symbol> SymbolLibrary::FindInDebugInformation(HMODU
     line.SizeOfStruct = sizeof line;
     DWORD column = 0;
     auto lineFromAddress = Entry<SymGetLineFromAddrW64Fn>("SymGetLineFromAddrW64");
-    if (lineFromAddress != nullptr &&
-        lineFromAddress(m_process, reinterpret_cast<DWORD64>(address), &column, &line) && line.FileName) {
+    if (lineFromAddress != nullptr && lineFromAddress(m_process, reinterpret_cast<DWORD64>(address), &column, &line) &&
+        line.FileName) {
         symbol.file = line.FileName;
         symbol.line = line.LineNumber;
     }

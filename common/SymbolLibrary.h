@@ -1,8 +1,8 @@
 // Names and source lines of code addresses from a module's own debug
 // information, by the system's symbol library (dbghelp: DWARF 2 to 4 under
-// Wine, PDB files on Windows), else from its COFF symbol table. dbghelp is loaded with LoadLibrary on the first question, once
-// per process, so a program that never reports a fault never loads it; when
-// it is missing or fails, every question has no answer.
+// Wine, PDB files on Windows), else from its COFF symbol table. dbghelp is loaded with LoadLibrary on the first
+// question, once per process, so a program that never reports a fault never loads it; when it is missing or fails,
+// every question has no answer.
 #pragma once
 
 #include "CoffSymbolTable.h"

@@ -39,7 +39,8 @@ const CxxCase kCxxCases[] = {
 TEST(CxxException, NamesTheTypeAndTheTextOfBothForms) {
     for (const CxxCase& test : kCxxCases) {
         FaultLibrary library(test.build);
-        SCOPED_TRACE(library.FileName() + L" " + std::wstring(test.entryPoint, test.entryPoint + std::strlen(test.entryPoint)));
+        SCOPED_TRACE(library.FileName() + L" " +
+                     std::wstring(test.entryPoint, test.entryPoint + std::strlen(test.entryPoint)));
         ASSERT_NE(library.Module(), nullptr);
         FaultCatcher catcher;
         FaultRecord fault;

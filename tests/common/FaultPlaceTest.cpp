@@ -30,6 +30,7 @@ constexpr auto kStripped = FaultLibrary::Build::Stripped;
 
 const PlaceCase kPlaceCases[] = {
     {kLines, "FaultAccess", 0xC0000005, L"faultlib::WriteThrough", "access", "access-call"},
+    {kLines, "FaultCallNull", 0xC0000005, L"faultlib::CallThrough", "call-null", "call-null-call"},
     {kLines, "FaultRaise", 0xE0424C4B, L"faultlib::RaiseSoftware", "raise", "raise-call"},
     {kLines, "FaultThrowStd", 0x20474343, L"faultlib::ThrowStd", "throw-std", "throw-std-call"},
     {kLines, "FaultThrowPlain", 0x20474343, L"faultlib::ThrowPlain", "throw-plain", "throw-plain-call"},
@@ -137,11 +138,11 @@ TEST(FaultText, NamesTheCommonExceptionsOfALibrary) {
         const wchar_t* name;
     };
     const NameCase cases[] = {
-        {0xC0000374, L"堆已损坏"},         {0xC0000409, L"栈缓冲区溢出"},     {0xC000008F, L"浮点结果不精确"},
-        {0xC0000090, L"浮点无效运算"},     {0xC000008D, L"浮点非规格化操作数"}, {0xC0000092, L"浮点栈检查失败"},
-        {0xC0000025, L"不可继续的异常"},   {0xC0000026, L"无效的异常处置"},   {0xC0000420, L"断言失败"},
-        {0xC0000017, L"内存不足"},         {0xC00002B4, L"多个浮点异常"},     {0xC00002B5, L"多个浮点陷阱"},
-        {0xC0000602, L"快速失败"},         {0xE0424C4B, L"未知异常"},
+        {0xC0000374, L"堆已损坏"},       {0xC0000409, L"栈缓冲区溢出"},       {0xC000008F, L"浮点结果不精确"},
+        {0xC0000090, L"浮点无效运算"},   {0xC000008D, L"浮点非规格化操作数"}, {0xC0000092, L"浮点栈检查失败"},
+        {0xC0000025, L"不可继续的异常"}, {0xC0000026, L"无效的异常处置"},     {0xC0000420, L"断言失败"},
+        {0xC0000017, L"内存不足"},       {0xC00002B4, L"多个浮点异常"},       {0xC00002B5, L"多个浮点陷阱"},
+        {0xC0000602, L"快速失败"},       {0xE0424C4B, L"未知异常"},
     };
     for (const NameCase& test : cases) {
         SCOPED_TRACE(test.code);

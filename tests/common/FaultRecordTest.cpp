@@ -47,7 +47,8 @@ TEST(FaultRecord, StopsTheWalkAtAStackItCannotRead) {
         SCOPED_TRACE(stackPointer);
         CONTEXT context{};
         // Inside a function with unwind data, and in a leaf: both read the stack.
-        for (auto code : {reinterpret_cast<std::uintptr_t>(library.Export("FaultAccess")) + 4, std::uintptr_t{0x1000}}) {
+        for (auto code :
+             {reinterpret_cast<std::uintptr_t>(library.Export("FaultAccess")) + 4, std::uintptr_t{0x1000}}) {
             context.Rip = code;
             context.Rsp = stackPointer;
             context.Rbp = stackPointer;

@@ -36,12 +36,12 @@ TEST(ReadableMemory, IsCommittedReadableAndNoGuardPage) {
         bool readable;
     };
     const RangeCase cases[] = {
-        {0, kPage, true},                  // committed, read-write
-        {kPage - 4, 8, false},             // runs into the guard page
-        {kPage, 1, false},                 // the guard page
-        {2 * kPage, 1, false},             // no access
-        {3 * kPage, 1, false},             // reserved only
-        {0, 0, true},                      // nothing to read
+        {0, kPage, true},       // committed, read-write
+        {kPage - 4, 8, false},  // runs into the guard page
+        {kPage, 1, false},      // the guard page
+        {2 * kPage, 1, false},  // no access
+        {3 * kPage, 1, false},  // reserved only
+        {0, 0, true},           // nothing to read
     };
     for (const RangeCase& test : cases) {
         SCOPED_TRACE(test.offset);

@@ -24,6 +24,11 @@ __attribute__((noipa)) int WriteThrough(volatile int* target, int value) {
     return *target;
 }
 
+// Through a null function pointer: the fault lies at address 0, in no function at all.
+__attribute__((noipa)) int CallThrough(int (*function)(int), int argument) {
+    return function(argument) + 1;  // fault-line: call-null
+}
+
 __attribute__((noipa)) int RaiseSoftware(int argument) {
     RaiseException(0xE0424C4B, 0, 0, nullptr);  // fault-line: raise
     return argument;
@@ -100,10 +105,9 @@ __attribute__((noipa)) int ThrowMsvcStyle(bool standard) {
     volatile char text[] = "msvc form: the std text";
     MsvcStdException object{nullptr, const_cast<const char*>(text), false};
     PlainFailure plain{5};
-    ULONG_PTR parameters[4] = {0x19930520,
-                               standard ? reinterpret_cast<ULONG_PTR>(&object) : reinterpret_cast<ULONG_PTR>(&plain),
-                               reinterpret_cast<ULONG_PTR>(standard ? &stdThrow : &plainThrow),
-                               reinterpret_cast<ULONG_PTR>(&__ImageBase)};
+    ULONG_PTR parameters[4] = {
+        0x19930520, standard ? reinterpret_cast<ULONG_PTR>(&object) : reinterpret_cast<ULONG_PTR>(&plain),
+        reinterpret_cast<ULONG_PTR>(standard ? &stdThrow : &plainThrow), reinterpret_cast<ULONG_PTR>(&__ImageBase)};
     RaiseException(0xE06D7363, EXCEPTION_NONCONTINUABLE, 4, parameters);  // fault-line: raise-msvc
     return text[0] + plain.code;
 }
@@ -114,6 +118,10 @@ extern "C" {
 
 __declspec(dllexport) int FaultAccess() {
     return faultlib::WriteThrough(reinterpret_cast<volatile int*>(0x10), 2) + 1;  // fault-line: access-call
+}
+
+__declspec(dllexport) int FaultCallNull() {
+    return faultlib::CallThrough(nullptr, 1) + 1;  // fault-line: call-null-call
 }
 
 __declspec(dllexport) int FaultRaise() {
