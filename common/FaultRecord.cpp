@@ -51,8 +51,11 @@ bool FrameRegisterInStack(const CONTEXT& context, DWORD64 imageBase, const RUNTI
     }
     unsigned frameRegister = header[3] & 0x0F;
     if (frameRegister == 0) return true;
-    // Rax to R15 lie in the context in the order of their register numbers.
-    DWORD64 value = (&context.Rax)[frameRegister];
+    // By the register numbers of the unwind data.
+    const DWORD64 registers[16] = {context.Rax, context.Rcx, context.Rdx, context.Rbx, context.Rsp, context.Rbp,
+                                   context.Rsi, context.Rdi, context.R8,  context.R9,  context.R10, context.R11,
+                                   context.R12, context.R13, context.R14, context.R15};
+    DWORD64 value = registers[frameRegister];
     std::uintptr_t base = value - 16u * (header[3] >> 4);
     // In the prologue the frame register is not set yet; the unwinder then uses rsp.
     return stack.HoldsFrameAt(base) || context.Rip < imageBase + function.BeginAddress + header[1];

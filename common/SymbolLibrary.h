@@ -24,7 +24,8 @@ public:
         DWORD line = 0;
     };
 
-    // The process's one instance; the first call loads dbghelp.
+    // The process's one instance; the first call loads dbghelp. Like dbghelp
+    // itself, it is for one thread at a time.
     static SymbolLibrary& OfProcess();
 
     // The function and line holding address inside module, from debug

@@ -2,14 +2,15 @@
 
 #include "common/UniqueHandle.h"
 
-#include <string>
-
-DWORD RunChildTest(const char* test, DWORD timeoutMs) {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
+DWORD RunChildTest(const char* test, DWORD timeoutMs, std::wstring program) {
+    if (program.empty()) {
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        program = self;
+    }
     std::wstring filter;
     for (const char* at = test; *at != '\0'; ++at) filter.push_back(static_cast<unsigned char>(*at));
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + filter;
+    std::wstring command = L"\"" + program + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + filter;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

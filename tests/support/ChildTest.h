@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
-// Runs this program with --gtest_filter=test (a DISABLED_ one too); its exit
-// code, STILL_ACTIVE when it was ended after the deadline, or the error of
-// CreateProcessW.
-DWORD RunChildTest(const char* test, DWORD timeoutMs);
+#include <string>
+
+// Runs this program (or a copy of it at program) with --gtest_filter=test
+// (a DISABLED_ one too); its exit code, STILL_ACTIVE when it was ended after
+// the deadline, or the error of CreateProcessW.
+DWORD RunChildTest(const char* test, DWORD timeoutMs, std::wstring program = {});
