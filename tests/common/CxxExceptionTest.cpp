@@ -42,9 +42,8 @@ TEST(CxxException, NamesTheTypeAndTheTextOfBothForms) {
         SCOPED_TRACE(library.FileName() + L" " +
                      std::wstring(test.entryPoint, test.entryPoint + std::strlen(test.entryPoint)));
         ASSERT_NE(library.Module(), nullptr);
-        FaultCatcher catcher;
         FaultRecord fault;
-        ASSERT_TRUE(catcher.Run(library.Export(test.entryPoint), fault));
+        ASSERT_TRUE(library.Fault(test.entryPoint, fault));
         // What MSVC's object and text were lies overwritten now.
         ScrubStack();
         EXPECT_EQ(fault.cxx.form, test.form);

@@ -1,5 +1,7 @@
 #include "FaultLibrary.h"
 
+#include "FaultCatcher.h"
+
 #include <fstream>
 
 FaultLibrary::FaultLibrary(Build build)
@@ -12,6 +14,12 @@ std::wstring FaultLibrary::FileName() const {
 int (*FaultLibrary::Export(const char* name) const)() {
     // GetProcAddress gives an untyped pointer; every export of the fault library is int().
     return reinterpret_cast<int (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(m_module.get(), name)));
+}
+
+bool FaultLibrary::Fault(const char* entryPoint, FaultRecord& fault) const {
+    int (*call)() = Export(entryPoint);
+    FaultCatcher catcher;
+    return call != nullptr && catcher.Run(call, fault);
 }
 
 unsigned FaultLibrary::SourceLine(const std::string& mark) {

@@ -2,6 +2,7 @@
 // one of its two builds, and the source lines its faults lie on.
 #pragma once
 
+#include "common/FaultRecord.h"
 #include "common/UniqueHandle.h"
 
 #include <windows.h>
@@ -19,6 +20,8 @@ public:
     std::wstring FileName() const;
     // The export by name; null when there is none.
     int (*Export(const char* name) const)();
+    // Calls the export under a FaultCatcher; true when it faulted, fault then holding the capture.
+    bool Fault(const char* entryPoint, FaultRecord& fault) const;
 
     // The line of the source that carries "// fault-line: <mark>"; 0 when none does.
     static unsigned SourceLine(const std::string& mark);

@@ -56,8 +56,7 @@ std::wstring LineSuffix(const char* mark) {
 }
 
 FaultPlace Named(const FaultLibrary& library, const char* entryPoint, FaultRecord& fault) {
-    FaultCatcher catcher;
-    EXPECT_TRUE(catcher.Run(library.Export(entryPoint), fault));
+    EXPECT_TRUE(library.Fault(entryPoint, fault));
     ScrubStack();
     return NameFaultPlace(fault, ModuleRange::Of(library.Module()));
 }
@@ -108,9 +107,8 @@ TEST(FaultPlace, PlacesAThrowOfAStrippedLibraryInsideIt) {
 TEST(FaultPlace, IsTheBlockTheFaultBoxShows) {
     FaultLibrary library(kLines);
     ASSERT_NE(library.Module(), nullptr);
-    FaultCatcher catcher;
     FaultRecord fault;
-    ASSERT_TRUE(catcher.Run(library.Export("FaultAccess"), fault));
+    ASSERT_TRUE(library.Fault("FaultAccess", fault));
     std::wstring text = FaultPlaceText(fault, ModuleRange::Of(library.Module()));
     std::wstring expected = L"位置：faultlib::WriteThrough";
     EXPECT_TRUE(StartsWith(text, expected)) << text;

@@ -12,9 +12,8 @@
 TEST(FaultRecord, KeepsTheExceptionAndTheFramesDownThroughTheCaller) {
     FaultLibrary library(FaultLibrary::Build::Stripped);
     ASSERT_NE(library.Module(), nullptr);
-    FaultCatcher catcher;
     FaultRecord fault;
-    ASSERT_TRUE(catcher.Run(library.Export("FaultAccess"), fault));
+    ASSERT_TRUE(library.Fault("FaultAccess", fault));
     EXPECT_EQ(fault.code, 0xC0000005u);
     ASSERT_EQ(fault.parameterCount, 2u);
     EXPECT_EQ(fault.parameters[0], 1u);  // a write

@@ -24,9 +24,8 @@ TEST(SymbolLoadingChild, DISABLED_LoadsDbghelpAtTheFirstNaming) {
     EXPECT_FALSE(DbghelpLoaded()) << "at start";
     FaultLibrary library(FaultLibrary::Build::Lines);
     ASSERT_NE(library.Module(), nullptr);
-    FaultCatcher catcher;
     FaultRecord fault;
-    ASSERT_TRUE(catcher.Run(library.Export("FaultAccess"), fault));
+    ASSERT_TRUE(library.Fault("FaultAccess", fault));
     ModuleRange range = ModuleRange::Of(library.Module());
     EXPECT_FALSE(DbghelpLoaded()) << "after the capture";
     // The old names by module and offset need none of it.
@@ -46,9 +45,8 @@ TEST(SymbolLoading, LoadsDbghelpAtTheFirstNamingOnly) { EXPECT_EQ(RunChildTest(k
 TEST(SymbolLoadingChild, DISABLED_NamesWithoutDbghelp) {
     FaultLibrary library(FaultLibrary::Build::Lines);
     ASSERT_NE(library.Module(), nullptr);
-    FaultCatcher catcher;
     FaultRecord fault;
-    ASSERT_TRUE(catcher.Run(library.Export("FaultAccess"), fault));
+    ASSERT_TRUE(library.Fault("FaultAccess", fault));
     FaultPlace named = NameFaultPlace(fault, ModuleRange::Of(library.Module()));
     EXPECT_FALSE(SymbolLibrary::OfProcess().Available());
     EXPECT_FALSE(DbghelpLoaded());
