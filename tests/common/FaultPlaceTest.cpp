@@ -147,3 +147,60 @@ TEST(FaultText, NamesTheCommonExceptionsOfALibrary) {
         EXPECT_EQ(ExceptionName(test.code), test.name);
     }
 }
+
+namespace {
+
+struct OverflowRun {
+    const FaultLibrary* library;
+    FaultRecord fault;
+    bool faulted = false;
+};
+
+constexpr std::size_t kOverflowRoom = 64 * 1024;
+
+// Commits the stack down to near its bottom, page by page, as a deep call would.
+__attribute__((noinline)) void CommitStack() {
+    volatile char block[1536 * 1024];
+    block[0] = 1;
+    block[sizeof block - 1] = block[0];
+}
+
+// On a thread of its own, whose stack ends with it; with room kept below the
+// overflow for the handler, as the console's guard keeps it: Wine keeps none
+// (it raises the overflow with the little stack left and ends the thread when
+// that is too little: tried), and SetThreadStackGuarantee changes nothing there.
+DWORD WINAPI OverflowThread(void* parameter) {
+    auto* run = static_cast<OverflowRun*>(parameter);
+    CommitStack();
+    volatile char marker = 0;
+    MEMORY_BASIC_INFORMATION stack{};
+    VirtualQuery(const_cast<char*>(&marker), &stack, sizeof stack);
+    DWORD previous = 0;
+    VirtualProtect(static_cast<char*>(stack.AllocationBase) + kOverflowRoom, 4096, PAGE_READWRITE | PAGE_GUARD,
+                   &previous);
+    run->faulted = run->library->Fault("FaultOverflow", run->fault);
+    return 0;
+}
+
+}  // namespace
+
+TEST(FaultPlace, NamesAStackOverflowFromTheLittleStackLeft) {
+    FaultLibrary library(kLines);
+    ASSERT_NE(library.Module(), nullptr);
+    OverflowRun run{&library, {}};
+    UniqueKernelHandle thread(
+        CreateThread(nullptr, 2 << 20, &OverflowThread, &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(WaitForSingleObject(thread.get(), 30000), WAIT_OBJECT_0);
+    ASSERT_TRUE(run.faulted);
+    EXPECT_EQ(run.fault.code, 0xC00000FDu);
+    EXPECT_EQ(run.fault.frameCount, FaultRecord::kMaxFrames);
+    FaultPlace named = NameFaultPlace(run.fault, ModuleRange::Of(library.Module()));
+    EXPECT_TRUE(StartsWith(named.place, L"faultlib::Recurse")) << named.place;
+    // The eight frames shown are the recursion's; the export lies far below them.
+    ASSERT_EQ(named.frames.size(), 8u);
+    for (const std::wstring& frame : named.frames) {
+        EXPECT_TRUE(StartsWith(frame, L"faultlib::Recurse+0x")) << frame;
+        EXPECT_TRUE(EndsWith(frame, LineSuffix("recurse"))) << frame;
+    }
+}

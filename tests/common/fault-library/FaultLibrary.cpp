@@ -29,6 +29,14 @@ __attribute__((noipa)) int CallThrough(int (*function)(int), int argument) {
     return function(argument) + 1;  // fault-line: call-null
 }
 
+// Until the stack ends (the depth never falls to -1): each call takes a kilobyte.
+__attribute__((noipa)) int Recurse(int depth) {
+    volatile char frame[1024];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    if (depth == -1) return frame[0];
+    return Recurse(depth + 1) + frame[0];  // fault-line: recurse
+}
+
 __attribute__((noipa)) int RaiseSoftware(int argument) {
     RaiseException(0xE0424C4B, 0, 0, nullptr);  // fault-line: raise
     return argument;
@@ -123,6 +131,8 @@ __declspec(dllexport) int FaultAccess() {
 __declspec(dllexport) int FaultCallNull() {
     return faultlib::CallThrough(nullptr, 1) + 1;  // fault-line: call-null-call
 }
+
+__declspec(dllexport) int FaultOverflow() { return faultlib::Recurse(0) + 1; }
 
 __declspec(dllexport) int FaultRaise() {
     return faultlib::RaiseSoftware(1) + 1;  // fault-line: raise-call
