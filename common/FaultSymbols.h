@@ -1,7 +1,8 @@
 // A captured fault in the words of a report, after recovery: where it
 // happened in the library's own terms, the library's frames below it, and a
-// C++ exception's type and text. Uses the heap and, on the first report of
-// the process, loads the system's symbol library (see SymbolLibrary).
+// C++ exception's type and text. Uses the heap, reads the module's file for
+// its symbol table and, on the first report of the process, loads the
+// system's symbol library (see SymbolLibrary); for one thread at a time.
 #pragma once
 
 #include "FaultRecord.h"
@@ -36,8 +37,8 @@ struct FaultPlace {
 };
 
 // One code address, named as well as can be: "function+0x1C (file.cpp:42)"
-// from the module's debug information (demangled; the line only where it
-// has line tables), else "Export+0x2B" by the module's export table, else
+// from the module's debug information or its COFF symbol table (demangled;
+// the line only where it has line tables), else "Export+0x2B" by the module's export table, else
 // "module.dll+0x1A2B" (CodeLocation). A return address (returnAddress true)
 // is given its call's line.
 std::wstring CodePlaceName(const void* address, bool returnAddress);

@@ -1,8 +1,9 @@
-// Names and source lines of code addresses from a module's own debug
-// information, by the system's symbol library (dbghelp: DWARF 2 to 4 under
-// Wine, PDB files on Windows), else from its COFF symbol table. dbghelp is loaded with LoadLibrary on the first
-// question, once per process, so a program that never reports a fault never loads it; when it is missing or fails,
-// every question has no answer.
+// Names and source lines of code addresses from a module's own information:
+// its debug information through the system's symbol library (dbghelp: DWARF
+// 2 to 4 under Wine, PDB files on Windows), else its COFF symbol table (names
+// only). dbghelp is loaded with LoadLibrary on the first question, once per
+// process, so a program that never reports a fault never loads it; when it is
+// missing or fails, only the symbol table answers.
 #pragma once
 
 #include "CoffSymbolTable.h"
