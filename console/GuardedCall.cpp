@@ -40,17 +40,6 @@ constexpr const wchar_t* kCalleeSavedRegisters[] = {
 constexpr const wchar_t* kCalleeSavedRegisters[] = {L"EBX", L"EBP", L"ESI", L"EDI"};
 #endif
 
-void Record(const EXCEPTION_RECORD& record, CalleeFault& fault) {
-    fault.code = record.ExceptionCode;
-    fault.flags = record.ExceptionFlags;
-    fault.address = record.ExceptionAddress;
-    fault.parameterCount =
-        record.NumberParameters < EXCEPTION_MAXIMUM_PARAMETERS ? record.NumberParameters : EXCEPTION_MAXIMUM_PARAMETERS;
-    for (DWORD index = 0; index < fault.parameterCount; ++index) {
-        fault.parameters[index] = record.ExceptionInformation[index];
-    }
-}
-
 }  // namespace
 
 #if defined(_MSC_VER)
@@ -63,7 +52,9 @@ bool CallGuarded(const LibraryCall& call, GuardedCallRecord& record) {
     record.change.x87Before = static_cast<WORD>(_control87(0, 0));
     __try {
         reinterpret_cast<Entry>(call.function)(call.arguments[0], call.arguments[1], call.arguments[2]);
-    } __except (Record(*GetExceptionInformation()->ExceptionRecord, record.fault), EXCEPTION_EXECUTE_HANDLER) {
+    } __except (CaptureFault(*GetExceptionInformation()->ExceptionRecord, *GetExceptionInformation()->ContextRecord,
+                             record.fault),
+                EXCEPTION_EXECUTE_HANDLER) {
         _mm_setcsr(record.change.mxcsrBefore);
         return false;
     }
@@ -83,9 +74,11 @@ EXCEPTION_DISPOSITION GuardedCallHandler(EXCEPTION_RECORD* record, void* frame, 
 
 namespace {
 
-// Records the fault and points the context at the frame's recovery code.
+// Records the fault, its frames walked from the context as the library left
+// it, and points the context at the frame's recovery code.
 void ResumeInFrame(EXCEPTION_RECORD* record, void* frame, CONTEXT* context) {
-    Record(*record, (*reinterpret_cast<GuardedCallRecord**>(static_cast<char*>(frame) + kRecordSlot))->fault);
+    CaptureFault(*record, *context,
+                 (*reinterpret_cast<GuardedCallRecord**>(static_cast<char*>(frame) + kRecordSlot))->fault);
     // A C++ throw is raised as not continuable; this frame goes on all the same, elsewhere.
     record->ExceptionFlags &= ~EXCEPTION_NONCONTINUABLE;
 #if defined(_WIN64)

@@ -5,18 +5,11 @@
 // put back and recorded.
 #pragma once
 
+#include "common/FaultRecord.h"
+
 #include <windows.h>
 
 #include <cstddef>
-
-// What the frame handler saw: a copy of the exception record's fields.
-struct CalleeFault {
-    DWORD code = 0;
-    DWORD flags = 0;
-    const void* address = nullptr;
-    DWORD parameterCount = 0;
-    ULONG_PTR parameters[EXCEPTION_MAXIMUM_PARAMETERS] = {};
-};
 
 // What a callee that returned normally left changed; the frame has restored
 // all of it by the time the call returns. Read by the frame's assembly at
@@ -33,7 +26,7 @@ struct CallerStateChange {
 
 struct GuardedCallRecord {
     CallerStateChange change;
-    CalleeFault fault;
+    FaultRecord fault;
 };
 
 // A library entry point and up to three integer or pointer arguments, called

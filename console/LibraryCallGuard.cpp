@@ -1,6 +1,7 @@
 #include "LibraryCallGuard.h"
 
 #include "CallerStateText.h"
+#include "common/FaultSymbols.h"
 #include "common/FaultText.h"
 #include "common/NumberText.h"
 #include "framework/CWinApp.h"
@@ -19,14 +20,14 @@ std::wstring Widen(const char* text) {
 }
 
 // For an access violation: what the library did, and where.
-std::wstring AccessLine(const CalleeFault& fault) {
+std::wstring AccessLine(const FaultRecord& fault) {
     if (fault.parameterCount < 2) return {};
     const wchar_t* verb = fault.parameters[0] == 1 ? L"写入" : fault.parameters[0] == 8 ? L"执行" : L"读取";
     return std::wstring(verb) + L"地址 " + HexAddress(fault.parameters[1]) + L" 时出错。\n";
 }
 
 // When the address lies just past one of the buffers or before its start.
-std::wstring BufferLine(const CalleeFault& fault, std::initializer_list<CalleeBuffer> buffers) {
+std::wstring BufferLine(const FaultRecord& fault, std::initializer_list<CalleeBuffer> buffers) {
     if (fault.parameterCount < 2) return {};
     const auto* address = reinterpret_cast<const void*>(fault.parameters[1]);
     bool wrote = fault.parameters[0] == 1;
@@ -53,6 +54,22 @@ constexpr wchar_t kDamagedLine[] = L"Brimlok.dll 现在可能处于损坏状态�
 
 }  // namespace
 
+void LibraryCallGuard::Watch(HMODULE library) {
+    m_library = library;
+    m_range = ModuleRange::Of(library);
+}
+
+void LibraryCallGuard::ReadExceptionText(CxxExceptionSnapshot& exception) {
+    // what() is the library's own code, as damaged as the rest of it may be:
+    // called guarded like an entry point, its text simply missing if it faults.
+    if (exception.form != CxxForm::Gcc || !exception.isStdException || exception.hasWhat) return;
+    LibraryCall read{reinterpret_cast<const void*>(&ReadExceptionTextOf), {reinterpret_cast<ULONG_PTR>(&exception)}};
+    GuardedCallRecord ignored;
+    CallGuarded(read, ignored);
+}
+
+void LibraryCallGuard::ReadExceptionTextOf(CxxExceptionSnapshot* exception) { ReadCxxWhat(*exception); }
+
 void LibraryCallGuard::Refuse(std::wstring command) {
     if (!m_refused.empty()) m_refused += L"、";
     m_refused += L"“" + command + L"”";
@@ -64,6 +81,7 @@ bool LibraryCallGuard::Run(const char* entryPoint, std::initializer_list<CalleeB
     m_running = entryPoint;
     bool returned = CallGuarded(call, record);
     m_running = nullptr;
+    if (!returned) ReadExceptionText(record.fault.cxx);
 
     std::wstring name = Widen(entryPoint);
     std::wstring report = returned ? CallerStateLines(name, record.change) : FaultLines(name, buffers, record.fault);
@@ -80,9 +98,9 @@ bool LibraryCallGuard::Run(const char* entryPoint, std::initializer_list<CalleeB
 }
 
 std::wstring LibraryCallGuard::FaultLines(const std::wstring& entryPoint, std::initializer_list<CalleeBuffer> buffers,
-                                          const CalleeFault& fault) {
-    std::wstring text = entryPoint + L" 中发生异常：" + ExceptionName(fault.code) + L" " + HexCode(fault.code) +
-                        L"\n位置：" + CodeLocation(fault.address) + L"\n";
+                                          const FaultRecord& fault) {
+    std::wstring text = entryPoint + L" 中发生异常：" + ExceptionName(fault.code) + L" " + HexCode(fault.code) + L"\n" +
+                        FaultPlaceText(fault, m_range);
     if (fault.code == kAccessViolation) text += AccessLine(fault) + BufferLine(fault, buffers);
     // Without a new guard page the next overflow would find no room to be caught in.
     if (fault.code == kStackOverflow && !ArmStackGuardPage()) {

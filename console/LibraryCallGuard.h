@@ -6,6 +6,7 @@
 
 #include "CalleeBuffer.h"
 #include "GuardedCall.h"
+#include "common/FaultSymbols.h"
 
 #include <windows.h>
 
@@ -17,7 +18,7 @@
 class LibraryCallGuard {
 public:
     // The library whose entry points are called: its unloading is watched for.
-    void Watch(HMODULE library) { m_library = library; }
+    void Watch(HMODULE library);
     // False once the library was found unloaded after one of its calls.
     bool IsLibraryLoaded() const { return m_library != nullptr; }
 
@@ -55,7 +56,9 @@ private:
     bool Run(const char* entryPoint, std::initializer_list<CalleeBuffer> buffers, const LibraryCall& call);
     // The lines of the report, each ending in a line break; empty when all was well.
     std::wstring FaultLines(const std::wstring& entryPoint, std::initializer_list<CalleeBuffer> buffers,
-                            const CalleeFault& fault);
+                            const FaultRecord& fault);
+    static void ReadExceptionText(CxxExceptionSnapshot& exception);
+    static void ReadExceptionTextOf(CxxExceptionSnapshot* exception);
     static std::wstring SentinelLines(const std::wstring& entryPoint, std::initializer_list<CalleeBuffer> buffers);
     std::wstring HeapLines(const std::wstring& entryPoint);
     static std::wstring QuitLines(const std::wstring& entryPoint);
@@ -63,6 +66,7 @@ private:
     std::wstring RefusalLines(const std::wstring& entryPoint);
 
     HMODULE m_library = nullptr;
+    ModuleRange m_range;  // where the library's code lay when it was loaded
     const char* m_running = nullptr;
     bool m_heapDamaged = false;
     std::wstring m_refused;  // the commands refused during the running call, "“删除加密区”、…"

@@ -1,5 +1,6 @@
 #include "Faults.h"
 
+#include <windows.h>
 #include <intrin.h>
 
 #include <cstdint>
@@ -7,14 +8,17 @@
 
 namespace {
 
+// Each fault in a function of its own, never inlined: the console's report
+// names it, with its line where the build has line tables, and the frame
+// below it.
 // Volatile on both levels, as for the null write: the access must happen.
-void ReadBadAddress() {
+[[gnu::noinline]] void ReadBadAddress() {
     volatile int* volatile source = reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(kBadReadAddress));
     int value = *source;
     (void)value;
 }
 
-void WriteBadAddress() {
+[[gnu::noinline]] void WriteBadAddress() {
     volatile int* volatile target = reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(kBadWriteAddress));
     *target = 1;
 }
@@ -27,17 +31,24 @@ int Recurse(volatile char* previous, const volatile bool& forever) {
     return Recurse(frame, forever) + frame[1];
 }
 
-void OverflowStack() {
+[[gnu::noinline]] void OverflowStack() {
     volatile bool forever = true;
     Recurse(nullptr, forever);
 }
 
-void DivideByZero() {
+[[gnu::noinline]] void DivideByZero() {
     // Both volatile: GCC turns a division of a constant into compares, which do not trap.
     volatile int dividend = 100;
     volatile int zero = 0;
     volatile int quotient = dividend / zero;
     (void)quotient;
+}
+
+// As the system's heap reports damage it finds: a software exception, raised
+// from inside the library, that nothing continues from.
+[[gnu::noinline]] void RaiseHeapCorruption() {
+    constexpr DWORD kHeapCorruption = 0xC0000374;
+    RaiseException(kHeapCorruption, EXCEPTION_NONCONTINUABLE, 0, nullptr);
 }
 
 }  // namespace
@@ -50,6 +61,7 @@ bool IsFault(Action action) {
         case Action::Throw:
         case Action::Breakpoint:
         case Action::DivideByZero:
+        case Action::RaiseHeapCorruption:
             return true;
         default:
             return false;
@@ -74,6 +86,9 @@ void RaiseFault(Action action) {
             break;
         case Action::DivideByZero:
             DivideByZero();
+            break;
+        case Action::RaiseHeapCorruption:
+            RaiseHeapCorruption();
             break;
         default:
             break;

@@ -30,6 +30,7 @@ constexpr ActionSyntax kAnyBufferActions[] = {
     {"throw", Action::Throw, Argument::None, brimlok::BufferKind::None},
     {"breakpoint", Action::Breakpoint, Argument::None, brimlok::BufferKind::None},
     {"divide-by-zero", Action::DivideByZero, Argument::None, brimlok::BufferKind::None},
+    {"raise-heap-corruption", Action::RaiseHeapCorruption, Argument::None, brimlok::BufferKind::None},
     {"leak", Action::Leak, Argument::Text, brimlok::BufferKind::None},
     {"heap-overrun-freed", Action::HeapOverrunFreed, Argument::Count, brimlok::BufferKind::None},
     {"heap-overrun-kept", Action::HeapOverrunKept, Argument::Count, brimlok::BufferKind::None},
