@@ -4,8 +4,12 @@
 #include "ConsoleProcess.h"
 #include "TestPaths.h"
 #include "common/Files.h"
+#include "common/UniqueHandle.h"
 #include "common/Utf8.h"
 #include "res/resource.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -114,3 +118,39 @@ INSTANTIATE_TEST_SUITE_P(
                               {"堆已损坏 0xC0000374", "位置：RunBufferless+0x", "(StepRunner.cpp:"},
                               {"kernelbase", "ntdll", "未知异常"}}),
     [](const testing::TestParamInfo<PlaceCase>& p) { return std::string(p.param.name); });
+
+namespace {
+
+// Whether a process has the module loaded, by the name it was loaded under.
+bool HasModule(DWORD processId, const wchar_t* name) {
+    UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
+    if (snapshot.get() == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "no module snapshot, error " << GetLastError();
+        return false;
+    }
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32FirstW(snapshot.get(), &module); more; more = Module32NextW(snapshot.get(), &module)) {
+        if (_wcsicmp(module.szModule, name) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The symbol library is loaded by the first report, never by a start that needs none.
+TEST(FaultReport, StartUpDoesNotLoadTheSymbolLibraryAndTheFirstReportDoes) {
+    ConsoleOptions options;
+    options.library = testpaths::kStandInLinesDll;
+    options.script = L"Brimlok_EncFile crash-read\n";
+    ConsoleProcess console(options);
+    ASSERT_TRUE(console.WaitUntilShown());
+    ASSERT_TRUE(console.WaitForStatus(L"加密区链接成功"));
+    ASSERT_TRUE(HasModule(console.ProcessId(), L"Brimlok.dll"));
+    EXPECT_FALSE(HasModule(console.ProcessId(), L"dbghelp.dll"));
+    console.Press(IDC_ENCRYPT);
+    auto box = console.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(HasModule(console.ProcessId(), L"dbghelp.dll"));
+    box->Dismiss();
+}
