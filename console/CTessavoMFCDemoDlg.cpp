@@ -117,6 +117,7 @@ BOOL CTessavoMFCDemoDlg::StartLibrary() {
         return FALSE;
     }
     m_libraryGuard.Watch(m_hLibrary);
+    m_faultFilter.Watch(m_hLibrary);
     GuardPagedBuffer errorText(ErrorTextBuffer());
     auto* text = errorText.As<wchar_t>();
     if (auto createArea = BRIMLOK_ENTRY_POINT(Brimlok_CreateSafeBox)) {

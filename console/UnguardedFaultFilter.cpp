@@ -1,9 +1,14 @@
 #include "UnguardedFaultFilter.h"
 
+#include "GuardedCall.h"
+#include "common/FaultSymbols.h"
 #include "common/FaultText.h"
 #include "common/FixedText.h"
 
+#include <malloc.h>
 #include <winternl.h>
+
+#include <string>
 
 namespace {
 
@@ -15,6 +20,7 @@ constexpr auto kThreadStartAddress = static_cast<THREADINFOCLASS>(9);
 // What the filter needs, kept where a filter function can reach it: no global.
 struct FilterState {
     HWND window = nullptr;
+    HMODULE library = nullptr;
     const wchar_t* caption = L"";
     DWORD consoleThread = 0;
     LPTOP_LEVEL_EXCEPTION_FILTER previous = nullptr;
@@ -86,10 +92,35 @@ LONG WINAPI UnguardedFaultFilter::Filter(EXCEPTION_POINTERS* pointers) {
     }
     // Another thread's box is open: it ends the process once it is read.
     if (reporting != kNobody) Sleep(INFINITE);
-    Report(*pointers->ExceptionRecord);
+    Report(*pointers);
 }
 
-void UnguardedFaultFilter::Report(const EXCEPTION_RECORD& record) {
+void UnguardedFaultFilter::Watch(HMODULE library) { State().library = library; }
+
+bool UnguardedFaultFilter::AppendFaultPlace(FixedText& text, const EXCEPTION_POINTERS& pointers) {
+    // The names are made with the heap: only when the heaps are sound, and in
+    // a guarded call, so a fault while naming leaves the plain place below.
+    if (!HeapValidate(GetProcessHeap(), 0, nullptr) ||
+        !HeapValidate(reinterpret_cast<HANDLE>(_get_heap_handle()), 0, nullptr)) {
+        return false;
+    }
+    LibraryCall call{reinterpret_cast<const void*>(&AppendFaultPlaceOf),
+                     {reinterpret_cast<ULONG_PTR>(&pointers), reinterpret_cast<ULONG_PTR>(&text)}};
+    GuardedCallRecord ignored;
+    return CallGuarded(call, ignored);
+}
+
+void UnguardedFaultFilter::AppendFaultPlaceOf(const EXCEPTION_POINTERS* pointers, FixedText* text) {
+    FaultRecord fault;
+    CaptureFault(*pointers->ExceptionRecord, *pointers->ContextRecord, fault);
+    ReadCxxWhat(fault.cxx);
+    std::wstring place = FaultPlaceText(fault, ModuleRange::Of(State().library));
+    if (!place.empty() && place.back() == L'\n') place.pop_back();
+    text->Append(L"\n").Append(place.c_str());
+}
+
+void UnguardedFaultFilter::Report(const EXCEPTION_POINTERS& pointers) {
+    const EXCEPTION_RECORD& record = *pointers.ExceptionRecord;
     // On the stack: the heap may be what the library damaged.
     wchar_t buffer[1024];
     FixedText text(buffer);
@@ -97,8 +128,10 @@ void UnguardedFaultFilter::Report(const EXCEPTION_RECORD& record) {
     AppendThreadLine(text);
     text.Append(L"异常：").Append(ExceptionNameText(record.ExceptionCode)).Append(L" ");
     AppendHexCode(text, record.ExceptionCode);
-    text.Append(L"\n位置：");
-    AppendCodeLocation(text, record.ExceptionAddress);
+    if (!AppendFaultPlace(text, pointers)) {
+        text.Append(L"\n位置：");
+        AppendCodeLocation(text, record.ExceptionAddress);
+    }
     AppendAccessLine(text, record);
     FilterState& state = State();
     HWND owner = state.window != nullptr && IsWindow(state.window) ? GetLastActivePopup(state.window) : nullptr;

@@ -6,6 +6,8 @@
 // exception's code.
 #pragma once
 
+#include "common/FixedText.h"
+
 #include <windows.h>
 
 class UnguardedFaultFilter {
@@ -18,10 +20,16 @@ public:
 
     // Called on the console's own thread, with its window as the box's owner.
     void Install(HWND window, const wchar_t* caption);
+    // The library a report speaks for: its functions and lines are named.
+    void Watch(HMODULE library);
 
 private:
     static LONG WINAPI Filter(EXCEPTION_POINTERS* pointers);
-    [[noreturn]] static void Report(const EXCEPTION_RECORD& record);
+    [[noreturn]] static void Report(const EXCEPTION_POINTERS& pointers);
+    // Where it happened in the library's terms, as the console's other fault
+    // boxes say it; false when that cannot be made, and then nothing is added.
+    static bool AppendFaultPlace(FixedText& text, const EXCEPTION_POINTERS& pointers);
+    static void AppendFaultPlaceOf(const EXCEPTION_POINTERS* pointers, FixedText* text);
 
     bool m_installed = false;
 };

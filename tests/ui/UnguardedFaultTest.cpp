@@ -25,6 +25,8 @@ struct UnguardedFaultCase {
     std::wstring status;
     // Where the fault happens: on the console's own thread, or on one the library started.
     bool onConsoleThread;
+    // The library's function that called the faulting one, as the frame below names it.
+    std::string caller;
 };
 
 void PrintTo(const UnguardedFaultCase& value, std::ostream* out) { *out << value.name; }
@@ -46,7 +48,7 @@ class UnguardedFault : public testing::TestWithParam<UnguardedFaultCase> {};
 TEST_P(UnguardedFault, IsNamedInOneBoxThenTheConsoleEndsWithItsCode) {
     const UnguardedFaultCase& param = GetParam();
     ConsoleOptions options;
-    options.library = testpaths::kStandInDll;
+    options.library = testpaths::kStandInLinesDll;
     options.script = param.script;
     ConsoleProcess console(options);
     ASSERT_TRUE(console.WaitUntilShown());
@@ -57,7 +59,7 @@ TEST_P(UnguardedFault, IsNamedInOneBoxThenTheConsoleEndsWithItsCode) {
     auto box = console.WaitForMessageBox();
     ASSERT_TRUE(box);
     std::vector<std::string> lines = Lines(box->Text());
-    ASSERT_EQ(lines.size(), 5u) << ToUtf8(box->Text());
+    ASSERT_EQ(lines.size(), 7u) << ToUtf8(box->Text());
     EXPECT_EQ(lines[0], "在对 Brimlok.dll 的调用之外发生了异常，调试工具无法从中恢复，关闭此框后将退出。");
     std::string consoleThreadLine = "线程：" + std::to_string(consoleThread) + "（调试工具的界面线程）";
     if (param.onConsoleThread) {
@@ -68,8 +70,13 @@ TEST_P(UnguardedFault, IsNamedInOneBoxThenTheConsoleEndsWithItsCode) {
         EXPECT_NE(lines[1].find("（另一个线程，起始于 Brimlok.dll+0x"), std::string::npos) << lines[1];
     }
     EXPECT_EQ(lines[2], "异常：访问冲突 0xC0000005");
-    EXPECT_TRUE(StartsWith(lines[3], "位置：Brimlok.dll+0x")) << lines[3];
-    EXPECT_EQ(lines[4], "写入地址 0x000000000000BAD8 时出错。");
+    // Where, in the same terms as a fault inside a call: function and line, and the frame below.
+    EXPECT_TRUE(StartsWith(lines[3], "位置：WriteBadAddress+0x")) << lines[3];
+    EXPECT_NE(lines[3].find("(Faults.cpp:"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[4], "调用栈：");
+    EXPECT_TRUE(StartsWith(lines[5], "    " + param.caller + "+0x")) << lines[5];
+    EXPECT_NE(lines[5].find("(OutsideCallFaults.cpp:"), std::string::npos) << lines[5];
+    EXPECT_EQ(lines[6], "写入地址 0x000000000000BAD8 时出错。");
     EXPECT_EQ(ToUtf8(box->Caption()), "TessavoMFCDemo");
     EXPECT_EQ(box->Icon(), BoxIcon::Warning) << ToString(box->Icon());
     EXPECT_TRUE(box->HasOnlyOkButton());
@@ -85,9 +92,10 @@ TEST_P(UnguardedFault, IsNamedInOneBoxThenTheConsoleEndsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(
     Places, UnguardedFault,
     testing::Values(UnguardedFaultCase{"ThreadStartedByAButtonsCall", L"Brimlok_EncFile crash-on-thread\n", IDC_ENCRYPT,
-                                       L"加密成功", false},
+                                       L"加密成功", false, "CrashLater"},
                     UnguardedFaultCase{"ThreadStartedAtStartUp", L"Brimlok_CreateSafeBox crash-on-thread\n", 0,
-                                       L"加密区链接成功", false},
+                                       L"加密区链接成功", false, "CrashLater"},
                     UnguardedFaultCase{"WindowProcedureTheLibraryInstalled",
-                                       L"Brimlok_DecFile crash-in-window-procedure\n", IDC_DECRYPT, L"解密成功", true}),
+                                       L"Brimlok_DecFile crash-in-window-procedure\n", IDC_DECRYPT, L"解密成功", true,
+                                       "CrashingProcedure"}),
     [](const testing::TestParamInfo<UnguardedFaultCase>& p) { return std::string(p.param.name); });
