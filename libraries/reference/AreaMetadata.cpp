@@ -6,6 +6,7 @@
 #include "FieldReader.h"
 #include "Hkdf.h"
 #include "HmacSha256.h"
+#include "PathIdentity.h"
 #include "Random.h"
 
 #include <windows.h>
@@ -33,11 +34,6 @@ SecureBytes DerivedKey(std::span<const std::uint8_t> areaKey, const AreaId& id, 
 
 constexpr std::string_view kMacLabel = "brimlok area metadata v2";
 constexpr std::string_view kIndexLabel = "brimlok area index v2";
-
-bool SamePath(const std::wstring& left, const std::wstring& right) {
-    return CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
-                                static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
-}
 
 }  // namespace
 
@@ -149,7 +145,7 @@ AreaMetadata AreaMetadata::Parse(std::span<const std::uint8_t> bytes, const std:
 }
 
 bool AreaMetadata::Lists(const std::wstring& full) const {
-    return std::any_of(m_index.begin(), m_index.end(), [&](const std::wstring& path) { return SamePath(path, full); });
+    return std::any_of(m_index.begin(), m_index.end(), [&](const std::wstring& path) { return PathIdentity::SamePath(path, full); });
 }
 
 bool AreaMetadata::AddToIndex(const std::wstring& full) {
@@ -160,7 +156,7 @@ bool AreaMetadata::AddToIndex(const std::wstring& full) {
 
 bool AreaMetadata::RemoveFromIndex(const std::wstring& full) {
     auto found =
-        std::find_if(m_index.begin(), m_index.end(), [&](const std::wstring& path) { return SamePath(path, full); });
+        std::find_if(m_index.begin(), m_index.end(), [&](const std::wstring& path) { return PathIdentity::SamePath(path, full); });
     if (found == m_index.end()) return false;
     m_index.erase(found);
     return true;

@@ -1,0 +1,17 @@
+// Named steps inside a call where a test build can hold the call, so a test
+// makes one interleaving of two calls happen for certain. In the library that
+// ships this does nothing; the test build (TestHookEvents.cpp) waits there on
+// named events given by the environment variable BRIMLOK_TEST_HOLD.
+#pragma once
+
+namespace reflib {
+
+class TestHook {
+public:
+    // "<step>|<event base>": at <step>, set "<event base>.reached", then wait for "<event base>.go".
+    static constexpr wchar_t kVariable[] = L"BRIMLOK_TEST_HOLD";
+
+    static void At(const wchar_t* step);
+};
+
+}  // namespace reflib
