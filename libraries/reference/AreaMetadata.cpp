@@ -145,7 +145,8 @@ AreaMetadata AreaMetadata::Parse(std::span<const std::uint8_t> bytes, const std:
 }
 
 bool AreaMetadata::Lists(const std::wstring& full) const {
-    return std::any_of(m_index.begin(), m_index.end(), [&](const std::wstring& path) { return PathIdentity::SamePath(path, full); });
+    return std::any_of(m_index.begin(), m_index.end(),
+                       [&](const std::wstring& path) { return PathIdentity::SamePath(path, full); });
 }
 
 bool AreaMetadata::AddToIndex(const std::wstring& full) {
@@ -155,8 +156,8 @@ bool AreaMetadata::AddToIndex(const std::wstring& full) {
 }
 
 bool AreaMetadata::RemoveFromIndex(const std::wstring& full) {
-    auto found =
-        std::find_if(m_index.begin(), m_index.end(), [&](const std::wstring& path) { return PathIdentity::SamePath(path, full); });
+    auto found = std::find_if(m_index.begin(), m_index.end(),
+                              [&](const std::wstring& path) { return PathIdentity::SamePath(path, full); });
     if (found == m_index.end()) return false;
     m_index.erase(found);
     return true;

@@ -31,8 +31,8 @@ enum class Failure {
     RecordDamaged,        // the generation record outside the area has the wrong size or type
     AreaFile,             // the file is one of the area's own
     // Outcomes that are not failures of the call's own work, reported all the same:
-    KeyCopyRepaired,      // the area is sound and its damaged or missing key copy was written again
-    IndexNotUpdated,      // the file was decrypted, but unlisting it from the index failed
+    KeyCopyRepaired,  // the area is sound and its damaged or missing key copy was written again
+    IndexNotUpdated,  // the file was decrypted, but unlisting it from the index failed
 };
 
 }  // namespace reflib

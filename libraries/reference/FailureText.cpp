@@ -45,7 +45,8 @@ std::wstring FailureText::Body(const AreaError& error) {
         case Failure::NoArea:
             return L"加密区" + path + L"尚未创建" + detail + L"，请先创建加密区。";
         case Failure::AreaDamaged:
-            return L"加密区元数据" + path + L"已损坏" + detail + L"。它保持原样，不会被覆盖。" + WhatTheKeyCopyDoes(error) +
+            return L"加密区元数据" + path + L"已损坏" + detail + L"。它保持原样，不会被覆盖。" +
+                   WhatTheKeyCopyDoes(error) +
                    L"恢复：放回 area.brimlok 的备份；或解密所有文件后移走加密区文件夹，再创建新的加密区。";
         case Failure::AreaRolledBack:
             return L"加密区元数据" + path + L"不是最新的" + detail +
@@ -75,7 +76,8 @@ std::wstring FailureText::Body(const AreaError& error) {
             return L"磁盘空间不足，无法写出文件" + path + L"的新内容（需要与它大小相当的空闲空间）。文件保持原样。";
         case Failure::HardLinked:
             return L"文件" + path + L"有 " + error.detail() +
-                   L" 个硬链接（同一文件的几个名字）。只改写其中一个名字，其他名字仍会指向原来的内容，因此不处理它。文件保持原样。";
+                   L" 个硬链接（同一文件的几个名字）。只改写其中一个名字，其他名字仍会指向原来的内容，因此不处理它。文"
+                   L"件保持原样。";
         case Failure::FileBusy:
             return L"文件" + path + L"正被另一个加密或解密调用处理超过 " + error.detail() +
                    L" 秒，请稍后重试。文件保持原样。";

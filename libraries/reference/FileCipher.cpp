@@ -88,7 +88,8 @@ void FileCipher::EncryptInPlace(const std::wstring& full) const {
         std::size_t count = source.Read(magic);
         if (FileHeader::StartsWithMagic(std::span<const std::uint8_t>(magic.data(), count)))
             throw AreaError(Failure::AlreadyEncrypted, full);
-        RewriteInPlace(full, m_names, source, [&](auto& plaintext, auto& encrypted) { m_cipher.Encrypt(plaintext, encrypted); });
+        RewriteInPlace(full, m_names, source,
+                       [&](auto& plaintext, auto& encrypted) { m_cipher.Encrypt(plaintext, encrypted); });
     });
 }
 
@@ -97,7 +98,8 @@ void FileCipher::DecryptInPlace(const std::wstring& full) const {
         File source = File::OpenToReplace(full);
         // A foreign or forged header is refused before anything is written beside the file.
         m_cipher.CheckHeader(source);
-        RewriteInPlace(full, m_names, source, [&](auto& encrypted, auto& plaintext) { m_cipher.Decrypt(encrypted, plaintext); });
+        RewriteInPlace(full, m_names, source,
+                       [&](auto& encrypted, auto& plaintext) { m_cipher.Decrypt(encrypted, plaintext); });
     });
 }
 

@@ -46,7 +46,8 @@ std::optional<Generation> GenerationRecord::ReadValue(const std::wstring& name) 
     LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kKey, name.c_str(), RRF_RT_REG_BINARY | RRF_NOEXPAND, &type,
                                   bytes.data(), &size);
     if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
-    if (status == ERROR_MORE_DATA || status == ERROR_UNSUPPORTED_TYPE || (status == ERROR_SUCCESS && size != kRecordSize))
+    if (status == ERROR_MORE_DATA || status == ERROR_UNSUPPORTED_TYPE ||
+        (status == ERROR_SUCCESS && size != kRecordSize))
         throw AreaError(Failure::RecordDamaged, LocationOf(name), ERROR_INVALID_DATA,
                         L"应为 " + std::to_wstring(kRecordSize) + L" 字节的 REG_BINARY 值");
     if (status != ERROR_SUCCESS) throw AreaError(Failure::System, LocationOf(name), static_cast<DWORD>(status));

@@ -68,8 +68,9 @@ void LockFile::Lock(std::uint64_t offset, bool exclusive, const AreaError& onTim
 }
 
 bool LockFile::IsCurrent() const {
-    HANDLE now = CreateFileW(PathName::ForApi(m_path).c_str(), FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE now =
+        CreateFileW(PathName::ForApi(m_path).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (now == INVALID_HANDLE_VALUE) return false;
     UniqueKernelHandle owner(now);
     return SameFile(m_file.get(), now);

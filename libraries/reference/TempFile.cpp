@@ -4,7 +4,6 @@
 #include "Folder.h"
 #include "PathName.h"
 
-
 namespace reflib {
 
 File TempFile::CreateBeside(const std::wstring& target, const TempName& names) {

@@ -1,6 +1,5 @@
 // The test build: a call reaching the named step says so and waits to be let go.
 #include "TestHook.h"
-
 #include "common/EnvironmentVariable.h"
 #include "common/UniqueHandle.h"
 
