@@ -56,7 +56,11 @@ AreaMetadata AreaMetadata::WithKey(const AreaId& id, std::span<const std::uint8_
 // The index in the clear, then sealed under its own key: the names of the
 // area's files are not readable without the area key.
 std::vector<std::uint8_t> AreaMetadata::SealedIndex() const {
+    // The paths in the clear are wiped once sealed; reserved whole, so no growth leaves a copy behind.
+    std::size_t size = 4;
+    for (const std::wstring& path : m_index) size += 4 + 2 * path.size();
     std::vector<std::uint8_t> plain;
+    plain.reserve(size);
     Put32(plain, static_cast<std::uint32_t>(m_index.size()));
     for (const std::wstring& path : m_index) {
         Put32(plain, static_cast<std::uint32_t>(path.size()));
@@ -71,6 +75,7 @@ std::vector<std::uint8_t> AreaMetadata::SealedIndex() const {
     AesGcm::Tag tag =
         AesGcm(DerivedKey(m_key, m_id, kIndexLabel)).Seal(nonce, plain, {out.data() + start, plain.size()});
     out.insert(out.end(), tag.begin(), tag.end());
+    SecureZeroMemory(plain.data(), plain.size());
     return out;
 }
 
@@ -95,7 +100,7 @@ void AreaMetadata::OpenIndex(std::span<const std::uint8_t> nonceBytes, std::span
     std::copy(nonceBytes.begin(), nonceBytes.end(), nonce.begin());
     AesGcm::Tag tag{};
     std::copy(sealed.end() - AesGcm::kTagSize, sealed.end(), tag.begin());
-    std::vector<std::uint8_t> plain(sealed.size() - AesGcm::kTagSize);
+    SecureBytes plain(sealed.size() - AesGcm::kTagSize);
     if (!AesGcm(DerivedKey(m_key, m_id, kIndexLabel)).Open(nonce, sealed.first(plain.size()), tag, plain))
         throw AreaError(Failure::AreaDamaged, where, ERROR_INVALID_DATA, L"索引无法解密");
     FieldReader reader(plain, where);

@@ -37,6 +37,13 @@ protected:
     Race() : m_original(Pattern(kSize)) {}
 
     std::wstring file() const { return FilePath(L"raced.bin"); }
+    bool TemporaryFileExists() const {
+        WIN32_FIND_DATAW found{};
+        HANDLE find = FindFirstFileW(FilePath(L"~brk*.tmp").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) return false;
+        FindClose(find);
+        return true;
+    }
     void WriteOriginal() const { WriteFileData(file(), m_original); }
     // Nothing lost: the file decrypts to its original bytes with the area's key.
     void ExpectItDecrypts() const {
@@ -124,6 +131,8 @@ TEST_F(Race, ADeleteLoopBesideALargeEncryptNeverLeavesAFileUnderADeletedKey) {
         UniqueKernelHandle child = HelperProcess::Start(L"encrypt " + HelperProcess::Quoted(referencepaths::kDll) +
                                                         L" " + HelperProcess::Quoted(file()));
         ASSERT_TRUE(child);
+        // The deletes begin once the rewrite is seen from outside (its temporary file), nothing held.
+        while (WaitForSingleObject(child.get(), 0) == WAIT_TIMEOUT && !TemporaryFileExists()) Sleep(0);
         bool areaGone = false;
         while (WaitForSingleObject(child.get(), 0) == WAIT_TIMEOUT)
             if (!areaGone && DeleteArea().empty()) areaGone = true;
