@@ -7,36 +7,35 @@
 #include "HeldCall.h"
 #include "HelperProcess.h"
 #include "ReferencePaths.h"
+#include "TestPattern.h"
 
 #include <windows.h>
 
-#include <cstring>
+#include <memory>
 
 namespace {
 
 using reftest::AreaFixture;
 using reftest::HeldCall;
 using reftest::HelperProcess;
+using reftest::Pattern;
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
-
-std::vector<std::uint8_t> Pattern(std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    std::uint32_t state = 0x2545F491u;
-    for (std::size_t i = 0; i + 4 <= size; i += 4) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        std::memcpy(bytes.data() + i, &state, 4);
-    }
-    return bytes;
-}
 
 class Race : public AreaFixture {
 protected:
     Race() : m_original(Pattern(kSize)) {}
 
     std::wstring file() const { return FilePath(L"raced.bin"); }
+    // The file encrypted, then a decrypt of it held at the step.
+    std::unique_ptr<HeldCall> DecryptHeldAt(const wchar_t* step) const {
+        EXPECT_EQ(CreateArea(), L"");
+        WriteOriginal();
+        EXPECT_EQ(Encrypt(file()), L"");
+        auto decrypt = std::make_unique<HeldCall>(L"decrypt", file(), step);
+        EXPECT_TRUE(decrypt->Reached()) << "the decrypt never reached " << testing::PrintToString(step);
+        return decrypt;
+    }
     bool TemporaryFileExists() const {
         WIN32_FIND_DATAW found{};
         HANDLE find = FindFirstFileW(FilePath(L"~brk*.tmp").c_str(), &found);
@@ -80,16 +79,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, DeleteDuringEncrypt, testing::Values(L"listed", 
 // An encrypt of the file a decrypt has just replaced, before the decrypt unlists it: the
 // encrypt waits for the decrypt, and its result stays listed.
 TEST_F(Race, AnEncryptBetweenADecryptsRenameAndItsUnlistingStaysListed) {
-    ASSERT_EQ(CreateArea(), L"");
-    WriteOriginal();
-    ASSERT_EQ(Encrypt(file()), L"");
-    HeldCall decrypt(L"decrypt", file(), L"before-unlist");
-    ASSERT_TRUE(decrypt.Reached()) << "the decrypt never reached its step";
+    std::unique_ptr<HeldCall> decrypt = DecryptHeldAt(L"before-unlist");
     HeldCall encrypt(L"encrypt", file(), L"file-busy", true);
     // It either waits for the file (as it must) or, wrongly, runs to its end at once.
     encrypt.Reached();
 
-    EXPECT_EQ(decrypt.Finish(), 0) << "the decrypt failed";
+    EXPECT_EQ(decrypt->Finish(), 0) << "the decrypt failed";
     EXPECT_EQ(encrypt.Finish(), 0) << "the encrypt failed";
     std::wstring refused = DeleteArea();
     EXPECT_TRUE(Contains(refused, L"仍有 1 个文件"))
@@ -99,11 +94,7 @@ TEST_F(Race, AnEncryptBetweenADecryptsRenameAndItsUnlistingStaysListed) {
 
 // The decrypt's temporary file holds the plaintext before the rename: no other process may read it.
 TEST_F(Race, TheTemporaryFileOfADecryptCannotBeOpenedByAnotherProcess) {
-    ASSERT_EQ(CreateArea(), L"");
-    WriteOriginal();
-    ASSERT_EQ(Encrypt(file()), L"");
-    HeldCall decrypt(L"decrypt", file(), L"before-rename");
-    ASSERT_TRUE(decrypt.Reached()) << "the decrypt never reached its step";
+    std::unique_ptr<HeldCall> decrypt = DecryptHeldAt(L"before-rename");
 
     WIN32_FIND_DATAW found{};
     HANDLE find = FindFirstFileW(FilePath(L"~brk*.tmp").c_str(), &found);
@@ -116,7 +107,7 @@ TEST_F(Race, TheTemporaryFileOfADecryptCannotBeOpenedByAnotherProcess) {
     if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
     EXPECT_EQ(reader, INVALID_HANDLE_VALUE) << "another process opened the plaintext";
     EXPECT_EQ(code, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(decrypt.Finish(), 0);
+    EXPECT_EQ(decrypt->Finish(), 0);
     EXPECT_TRUE(ReadFileData(file()) == m_original);
 }
 
