@@ -37,6 +37,16 @@ constexpr std::string_view kIndexLabel = "brimlok area index v2";
 
 }  // namespace
 
+namespace {
+
+void Wipe(std::wstring& path) { SecureZeroMemory(path.data(), path.size() * sizeof(wchar_t)); }
+
+}  // namespace
+
+AreaMetadata::~AreaMetadata() {
+    for (std::wstring& path : m_index) Wipe(path);
+}
+
 AreaMetadata AreaMetadata::CreateNew() {
     AreaId id{};
     Random::Fill(id);
@@ -164,6 +174,7 @@ bool AreaMetadata::RemoveFromIndex(const std::wstring& full) {
     auto found = std::find_if(m_index.begin(), m_index.end(),
                               [&](const std::wstring& path) { return PathIdentity::SamePath(path, full); });
     if (found == m_index.end()) return false;
+    Wipe(*found);
     m_index.erase(found);
     return true;
 }

@@ -84,6 +84,7 @@ std::optional<AreaId> FileCipher::EncryptedAreaOf(const std::wstring& full) {
 void FileCipher::EncryptInPlace(const std::wstring& full) const {
     ForFile(full, [&] {
         File source = File::OpenToReplace(full);
+        TestHook::At(L"opened");
         std::array<std::uint8_t, FileHeader::kMagic.size()> magic{};
         std::size_t count = source.Read(magic);
         if (FileHeader::StartsWithMagic(std::span<const std::uint8_t>(magic.data(), count)))

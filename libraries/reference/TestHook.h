@@ -9,6 +9,9 @@ namespace reflib {
 class TestHook {
 public:
     // "<step>|<event base>": at <step>, set "<event base>.reached", then wait for "<event base>.go".
+    // Steps: "listed" (the file is in the index), "opened" (an encrypt has the file open),
+    // "before-rename" (the result is complete and flushed), "before-unlist" (a decrypt's
+    // result has replaced the file), "file-busy" (another call holds the file).
     static constexpr wchar_t kVariable[] = L"BRIMLOK_TEST_HOLD";
 
     static void At(const wchar_t* step);

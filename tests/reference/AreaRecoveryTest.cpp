@@ -276,6 +276,8 @@ TEST_F(FileRequests, ADeviceNameGetsTheSameTextEveryTime) {
     for (const wchar_t* device : {L"CON", L"NUL", L"COM1", L"AUX", L"PRN", L"LPT1"}) {
         std::wstring first = Encrypt(device);
         EXPECT_TRUE(Contains(first, L"是设备名")) << testing::PrintToString(first);
+        EXPECT_FALSE(Contains(first, L"未知错误"))
+            << "a device name is no system error: " << testing::PrintToString(first);
         for (const std::wstring& again : {Encrypt(device), Decrypt(device), Encrypt(device)})
             EXPECT_EQ(again.substr(2), first.substr(2)) << testing::PrintToString(device);
     }

@@ -3,7 +3,10 @@
 // the other runs, then let go. And, unforced, a delete in a loop beside the
 // encryption of a large file. No order may leave a file encrypted under a key
 // that is gone, or encrypted and unlisted.
+#include "Area.h"
 #include "AreaFixture.h"
+#include "AreaSettings.h"
+#include "FileCipher.h"
 #include "HeldCall.h"
 #include "HelperProcess.h"
 #include "ReferencePaths.h"
@@ -71,9 +74,12 @@ TEST_P(DeleteDuringEncrypt, IsRefusedAndTheFileStillDecrypts) {
     ExpectItDecrypts();
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, DeleteDuringEncrypt, testing::Values(L"listed", L"before-rename"),
+INSTANTIATE_TEST_SUITE_P(Steps, DeleteDuringEncrypt, testing::Values(L"listed", L"opened", L"before-rename"),
                          [](const testing::TestParamInfo<const wchar_t*>& step) {
-                             return step.param[0] == L'l' ? "Listed" : "BeforeRename";
+                             std::string name;
+                             for (const wchar_t* c = step.param; *c; ++c)
+                                 if (*c != L'-') name += static_cast<char>(*c);
+                             return name;
                          });
 
 // An encrypt of the file a decrypt has just replaced, before the decrypt unlists it: the
@@ -86,6 +92,20 @@ TEST_F(Race, AnEncryptBetweenADecryptsRenameAndItsUnlistingStaysListed) {
 
     EXPECT_EQ(decrypt->Finish(), 0) << "the decrypt failed";
     EXPECT_EQ(encrypt.Finish(), 0) << "the encrypt failed";
+    std::wstring refused = DeleteArea();
+    EXPECT_TRUE(Contains(refused, L"仍有 1 个文件"))
+        << "the encrypted file was unlisted: " << testing::PrintToString(refused);
+    ExpectItDecrypts();
+}
+
+// A writer that does not take turns on the file (an older library, another program using the
+// area's key) encrypts it again while a decrypt waits to unlist it: the decrypt sees it is not
+// plain under the metadata lock, and the file stays listed.
+TEST_F(Race, ADecryptNeverUnlistsAFileThatIsEncryptedAgainByThen) {
+    std::unique_ptr<HeldCall> decrypt = DecryptHeldAt(L"before-unlist");
+    reflib::AreaMetadata metadata = reflib::Area(reflib::AreaSettings::FromEnvironment()).Load();
+    reflib::FileCipher(metadata.key(), metadata.id()).EncryptInPlace(file());
+    EXPECT_EQ(decrypt->Finish(), 0) << "the decrypt failed";
     std::wstring refused = DeleteArea();
     EXPECT_TRUE(Contains(refused, L"仍有 1 个文件"))
         << "the encrypted file was unlisted: " << testing::PrintToString(refused);
