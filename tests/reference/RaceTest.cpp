@@ -47,7 +47,14 @@ protected:
         return true;
     }
     void WriteOriginal() const { WriteFileData(file(), m_original); }
-    // Nothing lost: the file decrypts to its original bytes with the area's key.
+    // Nothing lost: the encrypted file holds the area (it is listed), and decrypts.
+    void ExpectListedAndDecrypts() const {
+        std::wstring refused = DeleteArea();
+        EXPECT_TRUE(Contains(refused, L"仍有 1 个文件"))
+            << "the encrypted file is not listed: " << testing::PrintToString(refused);
+        ExpectItDecrypts();
+    }
+    // The file decrypts to its original bytes with the area's key.
     void ExpectItDecrypts() const {
         EXPECT_EQ(Decrypt(file()), L"");
         EXPECT_TRUE(ReadFileData(file()) == m_original) << "the file does not decrypt to its original";
@@ -70,8 +77,7 @@ TEST_P(DeleteDuringEncrypt, IsRefusedAndTheFileStillDecrypts) {
     EXPECT_TRUE(Contains(refused, L"正在进行")) << testing::PrintToString(refused);
     EXPECT_TRUE(FileExists(metadataPath())) << "the area was deleted under a running encrypt";
     EXPECT_EQ(encrypt.Finish(), 0) << "the encrypt failed";
-    EXPECT_TRUE(Contains(DeleteArea(), L"仍有 1 个文件")) << "the encrypted file is not counted";
-    ExpectItDecrypts();
+    ExpectListedAndDecrypts();
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, DeleteDuringEncrypt, testing::Values(L"listed", L"opened", L"before-rename"),
@@ -92,10 +98,7 @@ TEST_F(Race, AnEncryptBetweenADecryptsRenameAndItsUnlistingStaysListed) {
 
     EXPECT_EQ(decrypt->Finish(), 0) << "the decrypt failed";
     EXPECT_EQ(encrypt.Finish(), 0) << "the encrypt failed";
-    std::wstring refused = DeleteArea();
-    EXPECT_TRUE(Contains(refused, L"仍有 1 个文件"))
-        << "the encrypted file was unlisted: " << testing::PrintToString(refused);
-    ExpectItDecrypts();
+    ExpectListedAndDecrypts();
 }
 
 // A writer that does not take turns on the file (an older library, another program using the
@@ -106,10 +109,7 @@ TEST_F(Race, ADecryptNeverUnlistsAFileThatIsEncryptedAgainByThen) {
     reflib::AreaMetadata metadata = reflib::Area(reflib::AreaSettings::FromEnvironment()).Load();
     reflib::FileCipher(metadata.key(), metadata.id()).EncryptInPlace(file());
     EXPECT_EQ(decrypt->Finish(), 0) << "the decrypt failed";
-    std::wstring refused = DeleteArea();
-    EXPECT_TRUE(Contains(refused, L"仍有 1 个文件"))
-        << "the encrypted file was unlisted: " << testing::PrintToString(refused);
-    ExpectItDecrypts();
+    ExpectListedAndDecrypts();
 }
 
 // The decrypt's temporary file holds the plaintext before the rename: no other process may read it.
