@@ -1,7 +1,9 @@
 #include "Area.h"
 
+#include "AesGcm.h"
 #include "AreaError.h"
 #include "AreaLock.h"
+#include "CallInProgress.h"
 #include "File.h"
 #include "FileCipher.h"
 #include "Folder.h"
@@ -9,6 +11,7 @@
 #include "Junction.h"
 #include "PathName.h"
 #include "TempFile.h"
+#include "TestHook.h"
 
 #include <windows.h>
 
@@ -22,19 +25,25 @@ namespace {
 
 constexpr std::uint64_t kMaxMetadataSize = 64ull * 1024 * 1024;
 
-bool SamePath(const std::wstring& left, const std::wstring& right) {
-    return CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
-                                static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
-}
-
 bool IsAreaFileName(const std::wstring& name) {
-    return name == AreaSettings::kMetadataName || name == KeyCopy::kName || name == AreaLock::kName;
+    return PathIdentity::SamePath(name, AreaSettings::kMetadataName) || PathIdentity::SamePath(name, KeyCopy::kName) ||
+           PathIdentity::SamePath(name, AreaLock::kName);
 }
 
 // The metadata cannot be used, but the key copy may still decrypt.
 bool IsUnusableMetadata(const AreaError& error) {
     return error.failure() == Failure::AreaDamaged || error.failure() == Failure::AreaRolledBack ||
-           error.failure() == Failure::AreaMissing;
+           error.failure() == Failure::AreaMissing || error.failure() == Failure::RecordDamaged;
+}
+
+TempName NamesOf(const AreaMetadata& metadata) { return TempName(metadata.key(), metadata.id()); }
+
+bool IsPlain(const std::wstring& full) {
+    try {
+        return !FileCipher::EncryptedAreaOf(full).has_value();
+    } catch (const AreaError&) {
+        return false;  // unreadable now: it may still need the key
+    }
 }
 
 }  // namespace
@@ -45,17 +54,45 @@ bool Area::MetadataExists() const {
     return GetFileAttributesW(PathName::ForApi(m_settings.metadataPath()).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void Area::Create() const {
+Area::Notice Area::Create() const {
     Folder::CreateAll(m_settings.folder());
     AreaLock lock(m_settings.folder());
     // A present area is checked, never replaced: a damaged one may still hold the only copy of its key.
-    if (MetadataExists()) {
-        AreaMetadata metadata = LoadUnlocked();
-        if (!m_keyCopy.Exists()) m_keyCopy.Write(metadata);  // a kill between the first two writes
-        return;
-    }
+    if (MetadataExists()) return MendKeyCopy(LoadUnlocked());
     RefuseOverTraces();
     CreateNew();
+    return std::nullopt;
+}
+
+// Every start checks the second copy while the sound metadata can still write it again.
+Area::Notice Area::MendKeyCopy(const AreaMetadata& metadata) const {
+    std::wstring why;
+    if (!m_keyCopy.Exists()) {
+        why = L"文件不存在";
+    } else {
+        try {
+            AreaKey copy = m_keyCopy.Read();
+            if (copy.id != metadata.id() || copy.key != metadata.key()) why = L"它的密钥与元数据的不同";
+        } catch (const AreaError& error) {
+            why = error.detail().empty() ? L"无法打开" : error.detail();
+        }
+    }
+    if (why.empty()) return std::nullopt;
+    m_keyCopy.Write(metadata);
+    return AreaError(Failure::KeyCopyRepaired, m_keyCopy.path(), 0, why);
+}
+
+bool Area::KeyCopyOpens() const {
+    try {
+        return m_keyCopy.Exists() && m_keyCopy.Read().key.size() == AesGcm::kKeySize;
+    } catch (const AreaError&) {
+        return false;
+    }
+}
+
+AreaError Area::Explained(AreaError error) const {
+    if (IsUnusableMetadata(error)) error.SetKeyCopySound(KeyCopyOpens());
+    return error;
 }
 
 void Area::CreateNew() const {
@@ -71,7 +108,7 @@ void Area::RefuseOverTraces() const {
     GenerationRecord record(m_settings.folder());
     if (std::optional<Generation> recorded = record.Read())
         traces += L"第 " + std::to_wstring(recorded->number) + L" 代元数据的记录（" + record.Location() + L"）";
-    if (!traces.empty()) throw AreaError(Failure::AreaMissing, m_settings.metadataPath(), 0, traces);
+    if (!traces.empty()) throw Explained(AreaError(Failure::AreaMissing, m_settings.metadataPath(), 0, traces));
 }
 
 void Area::RequireArea(const std::wstring& full) const {
@@ -91,7 +128,18 @@ AreaMetadata Area::Load() const {
 AreaMetadata Area::LoadUnlocked() const {
     const std::wstring path = m_settings.metadataPath();
     RequireArea({});
-    TempFile::RemoveLeftovers(m_settings.folder());
+    AreaMetadata metadata = [&] {
+        try {
+            return ParseAndCheck(path);
+        } catch (const AreaError& error) {
+            throw Explained(error);
+        }
+    }();
+    TempFile::RemoveLeftovers(m_settings.folder(), NamesOf(metadata));
+    return metadata;
+}
+
+AreaMetadata Area::ParseAndCheck(const std::wstring& path) const {
     File file = File::OpenRead(path);
     std::uint64_t size = file.Size();
     if (size > kMaxMetadataSize) throw AreaError(Failure::AreaDamaged, path, ERROR_INVALID_DATA, L"文件过大");
@@ -129,7 +177,7 @@ AreaMetadata Area::Update(const std::wstring& full, const Change& change) const 
 // Under the lock. The record follows the file: a kill between them leaves a file newer than its record.
 void Area::Save(AreaMetadata& metadata) const {
     metadata.NextGeneration();
-    TempFile temp(m_settings.metadataPath());
+    TempFile temp(m_settings.metadataPath(), NamesOf(metadata));
     temp.file().Write(metadata.Serialize());
     temp.ReplaceTarget(temp.file().Stamp());
     GenerationRecord(m_settings.folder()).Write({metadata.id(), metadata.generation()});
@@ -144,14 +192,24 @@ bool Area::IsOurs(const std::wstring& full, const AreaId& id) const {
     }
 }
 
+// Whatever the spelling (capitals, \\?\, another drive letter, a link to the folder): the final paths compare.
+void Area::RefuseAreaFile(const PathIdentity& target) const {
+    if (!Folder::Exists(m_settings.folder())) return;
+    if (target.IsIn(PathIdentity::Of(m_settings.folder()))) throw AreaError(Failure::AreaFile, target.finalPath());
+}
+
+// The file is known to the area for the whole call: listed before it changes (a kill may leave
+// a listed plain file, never an unlisted encrypted one) and held as a call in progress until it is done.
 void Area::Encrypt(const std::wstring& path) const {
-    std::wstring full = FileCipher::CheckTarget(path);
-    if (SamePath(PathName::Parent(full), m_settings.folder()) && IsAreaFileName(PathName::Name(full)))
-        throw AreaError(Failure::System, full, ERROR_ACCESS_DENIED, L"这是加密区自己的文件");
-    TempFile::RemoveLeftovers(PathName::Parent(full));
-    // Listed before the file changes: a kill may leave a listed plain file, never an unlisted encrypted one.
+    PathIdentity target = FileCipher::CheckTarget(path);
+    const std::wstring& full = target.finalPath();
+    RefuseAreaFile(target);
+    RequireArea(full);
+    CallInProgress call(m_settings.folder(), full);
     AreaMetadata metadata = Update(full, [&](AreaMetadata& latest) { return latest.AddToIndex(full); });
     FileCipher cipher(metadata.key(), metadata.id());
+    TempFile::RemoveLeftovers(PathName::Parent(full), cipher.names());
+    TestHook::At(L"listed");
     try {
         cipher.EncryptInPlace(full);
     } catch (const AreaError&) {
@@ -174,31 +232,50 @@ AreaKey Area::KeyWithoutMetadata(const AreaError& why) const {
     }
 }
 
-void Area::Decrypt(const std::wstring& path) const {
-    std::wstring full = FileCipher::CheckTarget(path);
-    TempFile::RemoveLeftovers(PathName::Parent(full));
-    AreaKey key;
-    bool indexed = true;
+Area::DecryptionKey Area::KeyFor(const std::wstring& full) const {
     try {
         AreaMetadata metadata = Update(full, [&](AreaMetadata& latest) {
             // A file of this area met unlisted is listed again before it changes.
             return IsOurs(full, latest.id()) && latest.AddToIndex(full);
         });
-        key = AreaKey{metadata.id(), metadata.key()};
+        return {AreaKey{metadata.id(), metadata.key()}, true};
     } catch (const AreaError& error) {
         // An unusable index never locks a file out: the key copy still decrypts it.
         if (!IsUnusableMetadata(error)) throw;
-        key = KeyWithoutMetadata(error);
-        indexed = false;
+        return {KeyWithoutMetadata(error), false};
     }
-    FileCipher(key.key, key.id).DecryptInPlace(full);
-    // Unlisted only after the plain result has replaced the file.
-    if (indexed) Update(full, [&](AreaMetadata& latest) { return latest.RemoveFromIndex(full); });
+}
+
+Area::Notice Area::Decrypt(const std::wstring& path) const {
+    PathIdentity target = FileCipher::CheckTarget(path);
+    const std::wstring& full = target.finalPath();
+    RefuseAreaFile(target);
+    if (!Folder::Exists(m_settings.folder())) RequireArea(full);
+    CallInProgress call(m_settings.folder(), full);
+    DecryptionKey key = KeyFor(full);
+    FileCipher cipher(key.key.key, key.key.id);
+    TempFile::RemoveLeftovers(PathName::Parent(full), cipher.names());
+    TestHook::At(L"listed");
+    cipher.DecryptInPlace(full);
+    TestHook::At(L"before-unlist");
+    if (!key.indexed) return std::nullopt;
+    return Unlist(full);
+}
+
+// Unlisted only after the plain result has replaced the file, and only when what is at the
+// path now is plain. The file is decrypted whatever happens here, and the text says so.
+Area::Notice Area::Unlist(const std::wstring& full) const {
+    try {
+        Update(full, [&](AreaMetadata& latest) { return IsPlain(full) && latest.RemoveFromIndex(full); });
+    } catch (const AreaError& error) {
+        return AreaError(Failure::IndexNotUpdated, full, error.systemCode(), L"处理\n" + error.path() + L"\n时出错");
+    }
+    return std::nullopt;
 }
 
 bool Area::LinkPointsHere() const {
     std::optional<std::wstring> target = Junction::TargetOf(m_settings.linkPath());
-    return target && SamePath(*target, m_settings.folder());
+    return target && PathIdentity::SamePath(*target, m_settings.folder());
 }
 
 void Area::CreateLink() const {
@@ -229,9 +306,10 @@ std::vector<std::wstring> Area::StillEncrypted(const AreaMetadata& metadata) con
     return encrypted;
 }
 
-void Area::CheckOnlyOurFiles() const {
+void Area::CheckOnlyOurFiles(const AreaMetadata& metadata) const {
+    TempName names = NamesOf(metadata);
     for (const std::wstring& name : Folder::Entries(m_settings.folder()))
-        if (!IsAreaFileName(name) && !TempFile::IsOurName(name))
+        if (!IsAreaFileName(name) && !names.IsOurs(name))
             throw AreaError(Failure::AreaNotEmpty, m_settings.folder(), ERROR_DIR_NOT_EMPTY, name);
 }
 
@@ -239,11 +317,14 @@ void Area::Delete() const {
     RequireArea({});
     {
         AreaLock lock(m_settings.folder());
+        // Held to the end: a call that starts meanwhile waits, and then finds no area.
+        LockFile calls(m_settings.folder());
+        if (!CallInProgress::NoneRunning(calls)) throw AreaError(Failure::CallsRunning, m_settings.folder());
         AreaMetadata metadata = LoadUnlocked();
         std::vector<std::wstring> encrypted = StillEncrypted(metadata);
         if (!encrypted.empty())
             throw AreaError(Failure::FilesStillEncrypted, encrypted.front(), 0, std::to_wstring(encrypted.size()));
-        CheckOnlyOurFiles();
+        CheckOnlyOurFiles(metadata);
         // The record goes first and the metadata last: a kill midway leaves an area that loads and deletes again.
         GenerationRecord(m_settings.folder()).Erase();
         RemoveFolderFiles();

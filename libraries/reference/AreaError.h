@@ -24,6 +24,10 @@ public:
     const std::wstring& detail() const noexcept { return m_detail; }
     // Errors from the stream cipher know no path; the file layer adds it.
     void SetPathIfEmpty(const std::wstring& path);
+    // For a refusal over unusable metadata: whether the key copy opens now, so the text
+    // promises only what is true of the files on disk.
+    void SetKeyCopySound(bool sound) noexcept { m_keyCopySound = sound; }
+    bool keyCopySound() const noexcept { return m_keyCopySound; }
 
     const char* what() const noexcept override;
 
@@ -32,6 +36,7 @@ private:
     std::wstring m_path;
     DWORD m_systemCode;
     std::wstring m_detail;
+    bool m_keyCopySound = true;
 };
 
 }  // namespace reflib

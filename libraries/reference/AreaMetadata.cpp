@@ -6,6 +6,7 @@
 #include "FieldReader.h"
 #include "Hkdf.h"
 #include "HmacSha256.h"
+#include "PathIdentity.h"
 #include "Random.h"
 
 #include <windows.h>
@@ -34,12 +35,17 @@ SecureBytes DerivedKey(std::span<const std::uint8_t> areaKey, const AreaId& id, 
 constexpr std::string_view kMacLabel = "brimlok area metadata v2";
 constexpr std::string_view kIndexLabel = "brimlok area index v2";
 
-bool SamePath(const std::wstring& left, const std::wstring& right) {
-    return CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
-                                static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
-}
+}  // namespace
+
+namespace {
+
+void Wipe(std::wstring& path) { SecureZeroMemory(path.data(), path.size() * sizeof(wchar_t)); }
 
 }  // namespace
+
+AreaMetadata::~AreaMetadata() {
+    for (std::wstring& path : m_index) Wipe(path);
+}
 
 AreaMetadata AreaMetadata::CreateNew() {
     AreaId id{};
@@ -60,7 +66,11 @@ AreaMetadata AreaMetadata::WithKey(const AreaId& id, std::span<const std::uint8_
 // The index in the clear, then sealed under its own key: the names of the
 // area's files are not readable without the area key.
 std::vector<std::uint8_t> AreaMetadata::SealedIndex() const {
+    // The paths in the clear are wiped once sealed; reserved whole, so no growth leaves a copy behind.
+    std::size_t size = 4;
+    for (const std::wstring& path : m_index) size += 4 + 2 * path.size();
     std::vector<std::uint8_t> plain;
+    plain.reserve(size);
     Put32(plain, static_cast<std::uint32_t>(m_index.size()));
     for (const std::wstring& path : m_index) {
         Put32(plain, static_cast<std::uint32_t>(path.size()));
@@ -75,6 +85,7 @@ std::vector<std::uint8_t> AreaMetadata::SealedIndex() const {
     AesGcm::Tag tag =
         AesGcm(DerivedKey(m_key, m_id, kIndexLabel)).Seal(nonce, plain, {out.data() + start, plain.size()});
     out.insert(out.end(), tag.begin(), tag.end());
+    SecureZeroMemory(plain.data(), plain.size());
     return out;
 }
 
@@ -99,7 +110,7 @@ void AreaMetadata::OpenIndex(std::span<const std::uint8_t> nonceBytes, std::span
     std::copy(nonceBytes.begin(), nonceBytes.end(), nonce.begin());
     AesGcm::Tag tag{};
     std::copy(sealed.end() - AesGcm::kTagSize, sealed.end(), tag.begin());
-    std::vector<std::uint8_t> plain(sealed.size() - AesGcm::kTagSize);
+    SecureBytes plain(sealed.size() - AesGcm::kTagSize);
     if (!AesGcm(DerivedKey(m_key, m_id, kIndexLabel)).Open(nonce, sealed.first(plain.size()), tag, plain))
         throw AreaError(Failure::AreaDamaged, where, ERROR_INVALID_DATA, L"索引无法解密");
     FieldReader reader(plain, where);
@@ -149,7 +160,8 @@ AreaMetadata AreaMetadata::Parse(std::span<const std::uint8_t> bytes, const std:
 }
 
 bool AreaMetadata::Lists(const std::wstring& full) const {
-    return std::any_of(m_index.begin(), m_index.end(), [&](const std::wstring& path) { return SamePath(path, full); });
+    return std::any_of(m_index.begin(), m_index.end(),
+                       [&](const std::wstring& path) { return PathIdentity::SamePath(path, full); });
 }
 
 bool AreaMetadata::AddToIndex(const std::wstring& full) {
@@ -159,9 +171,10 @@ bool AreaMetadata::AddToIndex(const std::wstring& full) {
 }
 
 bool AreaMetadata::RemoveFromIndex(const std::wstring& full) {
-    auto found =
-        std::find_if(m_index.begin(), m_index.end(), [&](const std::wstring& path) { return SamePath(path, full); });
+    auto found = std::find_if(m_index.begin(), m_index.end(),
+                              [&](const std::wstring& path) { return PathIdentity::SamePath(path, full); });
     if (found == m_index.end()) return false;
+    Wipe(*found);
     m_index.erase(found);
     return true;
 }

@@ -25,6 +25,13 @@ public:
     static AreaMetadata Parse(std::span<const std::uint8_t> bytes, const std::wstring& where);
     std::vector<std::uint8_t> Serialize() const;
 
+    // The index's paths are wiped when it goes: they are what the index seals.
+    ~AreaMetadata();
+    AreaMetadata(const AreaMetadata&) = default;
+    AreaMetadata(AreaMetadata&&) noexcept = default;
+    AreaMetadata& operator=(const AreaMetadata&) = default;
+    AreaMetadata& operator=(AreaMetadata&&) noexcept = default;
+
     const AreaId& id() const { return m_id; }
     const SecureBytes& key() const { return m_key; }
     const std::vector<std::uint8_t>& sealedKey() const { return m_sealedKey; }

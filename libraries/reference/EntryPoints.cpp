@@ -12,6 +12,7 @@
 
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -30,11 +31,16 @@ void Report(wchar_t* errorText, std::int32_t capacity, const wchar_t* operation,
     }
 }
 
+// An action returns nothing, or a notice: it did its work and still has something to say.
 template <class Action>
 std::int32_t Run(const wchar_t* operation, wchar_t* errorText, std::int32_t capacity, Action action) noexcept {
     try {
-        action();
-        TextBuffer::Write(errorText, capacity, L"");
+        Area::Notice notice;
+        if constexpr (std::is_void_v<decltype(action())>)
+            action();
+        else
+            notice = action();
+        TextBuffer::Write(errorText, capacity, notice ? FailureText::Compose(operation, *notice) : std::wstring());
         return 1;
     } catch (const AreaError& error) {
         try {
@@ -59,7 +65,7 @@ std::wstring PathArgument(const wchar_t* path) { return path == nullptr ? std::w
 extern "C" {
 
 std::int32_t BRIMLOK_CALL Brimlok_CreateSafeBox(wchar_t* errorText, std::int32_t capacity) {
-    return Run(L"创建加密区", errorText, capacity, [] { CurrentArea().Create(); });
+    return Run(L"创建加密区", errorText, capacity, [] { return CurrentArea().Create(); });
 }
 
 std::int32_t BRIMLOK_CALL Brimlok_CreateJunction(wchar_t* errorText, std::int32_t capacity) {
@@ -71,7 +77,7 @@ std::int32_t BRIMLOK_CALL Brimlok_EncFile(const wchar_t* path, wchar_t* errorTex
 }
 
 std::int32_t BRIMLOK_CALL Brimlok_DecFile(const wchar_t* path, wchar_t* errorText, std::int32_t capacity) {
-    return Run(L"解密", errorText, capacity, [path] { CurrentArea().Decrypt(PathArgument(path)); });
+    return Run(L"解密", errorText, capacity, [path] { return CurrentArea().Decrypt(PathArgument(path)); });
 }
 
 std::int32_t BRIMLOK_CALL Brimlok_CreateVisitJunctionDirectory() {

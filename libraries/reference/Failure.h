@@ -25,6 +25,14 @@ enum class Failure {
     InUse,                // another program holds the file open
     Device,               // the path names a device, not a file
     DiskFull,             // no room for the rewritten file
+    HardLinked,           // the file has several names; rewriting one would leave the others plain
+    FileBusy,             // another encrypt or decrypt of the same file held it past the wait
+    CallsRunning,         // deleting the area while an encrypt or decrypt runs
+    RecordDamaged,        // the generation record outside the area has the wrong size or type
+    AreaFile,             // the file is one of the area's own
+    // Outcomes that are not failures of the call's own work, reported all the same:
+    KeyCopyRepaired,  // the area is sound and its damaged or missing key copy was written again
+    IndexNotUpdated,  // the file was decrypted, but unlisting it from the index failed
 };
 
 }  // namespace reflib

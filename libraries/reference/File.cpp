@@ -26,8 +26,8 @@ File File::OpenRead(const std::wstring& path) {
 }
 
 File File::OpenToReplace(const std::wstring& path) {
-    HANDLE handle = CreateFileW(PathName::ForApi(path).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE handle = CreateFileW(PathName::ForApi(path).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw AreaError::FromLastError(path);
     return File(handle, path);
 }

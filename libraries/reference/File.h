@@ -22,8 +22,8 @@ class File final : public ByteSource, public ByteSink {
 public:
     // Readers may share it; nobody writes it while we read.
     static File OpenRead(const std::wstring& path);
-    // As OpenRead, and refused at once (sharing violation) when another program
-    // holds the file so that it could not be replaced afterwards.
+    // For this process alone, and refused at once (sharing violation) when any other
+    // handle is open: one that shares deletion would still block the replace at the end.
     static File OpenToReplace(const std::wstring& path);
     // A new file; fails when one exists.
     static File CreateNew(const std::wstring& path);

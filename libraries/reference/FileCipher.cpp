@@ -6,6 +6,7 @@
 #include "PathName.h"
 #include "ProgressiveFlusher.h"
 #include "TempFile.h"
+#include "TestHook.h"
 
 #include <algorithm>
 #include <array>
@@ -42,28 +43,31 @@ void ForFile(const std::wstring& full, Action action) {
 // From the start of the source: the result goes to a temporary file beside it,
 // which replaces it, with the original's times and attributes, only when complete.
 template <class Transform>
-void RewriteInPlace(const std::wstring& full, File& source, Transform transform) {
+void RewriteInPlace(const std::wstring& full, const TempName& names, File& source, Transform transform) {
     source.Rewind();
     FileStamp stamp = source.Stamp();
-    TempFile temp(full);
+    TempFile temp(full, names);
     ProgressiveFlusher written(temp.file(), temp.file().handle());
     transform(source, written);
     if (DWORD error = written.Finish()) throw AreaError(Failure::System, full, error);
     source.Close();
+    TestHook::At(L"before-rename");
     temp.ReplaceTarget(stamp);
 }
 
 }  // namespace
 
-FileCipher::FileCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId) : m_cipher(areaKey, areaId) {}
+FileCipher::FileCipher(std::span<const std::uint8_t> areaKey, const AreaId& areaId)
+    : m_cipher(areaKey, areaId), m_names(areaKey, areaId) {}
 
-std::wstring FileCipher::CheckTarget(const std::wstring& path) {
+PathIdentity FileCipher::CheckTarget(const std::wstring& path) {
     std::wstring full = PathName::Full(PathName::Unquoted(path));
-    if (PathName::IsDevice(full)) throw AreaError(Failure::Device, PathName::Unquoted(path), ERROR_BAD_FILE_TYPE);
-    DWORD attributes = GetFileAttributesW(PathName::ForApi(full).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) throw AreaError::FromLastError(full);
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw AreaError(Failure::IsFolder, full, ERROR_DIRECTORY);
-    return full;
+    if (PathName::IsDevice(full)) throw AreaError(Failure::Device, PathName::Unquoted(path));
+    PathIdentity identity = PathIdentity::Of(full);
+    if (identity.IsFolder()) throw AreaError(Failure::IsFolder, full, ERROR_DIRECTORY);
+    if (identity.links() > 1)
+        throw AreaError(Failure::HardLinked, identity.finalPath(), 0, std::to_wstring(identity.links()));
+    return identity;
 }
 
 std::optional<AreaId> FileCipher::EncryptedAreaOf(const std::wstring& full) {
@@ -80,11 +84,13 @@ std::optional<AreaId> FileCipher::EncryptedAreaOf(const std::wstring& full) {
 void FileCipher::EncryptInPlace(const std::wstring& full) const {
     ForFile(full, [&] {
         File source = File::OpenToReplace(full);
+        TestHook::At(L"opened");
         std::array<std::uint8_t, FileHeader::kMagic.size()> magic{};
         std::size_t count = source.Read(magic);
         if (FileHeader::StartsWithMagic(std::span<const std::uint8_t>(magic.data(), count)))
             throw AreaError(Failure::AlreadyEncrypted, full);
-        RewriteInPlace(full, source, [&](auto& plaintext, auto& encrypted) { m_cipher.Encrypt(plaintext, encrypted); });
+        RewriteInPlace(full, m_names, source,
+                       [&](auto& plaintext, auto& encrypted) { m_cipher.Encrypt(plaintext, encrypted); });
     });
 }
 
@@ -93,7 +99,8 @@ void FileCipher::DecryptInPlace(const std::wstring& full) const {
         File source = File::OpenToReplace(full);
         // A foreign or forged header is refused before anything is written beside the file.
         m_cipher.CheckHeader(source);
-        RewriteInPlace(full, source, [&](auto& encrypted, auto& plaintext) { m_cipher.Decrypt(encrypted, plaintext); });
+        RewriteInPlace(full, m_names, source,
+                       [&](auto& encrypted, auto& plaintext) { m_cipher.Decrypt(encrypted, plaintext); });
     });
 }
 

@@ -33,7 +33,7 @@ void KeyCopy::Write(const AreaMetadata& metadata) const {
     out.insert(out.end(), metadata.id().begin(), metadata.id().end());
     Put32(out, static_cast<std::uint32_t>(metadata.sealedKey().size()));
     out.insert(out.end(), metadata.sealedKey().begin(), metadata.sealedKey().end());
-    TempFile temp(m_path);
+    TempFile temp(m_path, TempName(metadata.key(), metadata.id()));
     temp.file().Write(out);
     temp.ReplaceTarget(temp.file().Stamp());
 }

@@ -3,36 +3,14 @@
 #include "AreaError.h"
 #include "Folder.h"
 #include "PathName.h"
-#include "Random.h"
-
-#include <algorithm>
-#include <array>
-#include <cwchar>
-#include <cwctype>
 
 namespace reflib {
 
-namespace {
-
-std::wstring RandomName() {
-    std::array<std::uint8_t, 8> bytes{};
-    Random::Fill(bytes);
-    std::wstring name = L"~brk";
-    for (std::uint8_t byte : bytes) {
-        wchar_t digits[3];
-        std::swprintf(digits, 3, L"%02x", byte);
-        name += digits;
-    }
-    return name + L".tmp";
-}
-
-}  // namespace
-
-File TempFile::CreateBeside(const std::wstring& target) {
+File TempFile::CreateBeside(const std::wstring& target, const TempName& names) {
     std::wstring folder = PathName::Parent(target);
     for (int attempt = 0;; ++attempt) {
         try {
-            File file = File::CreateNew(PathName::Join(folder, RandomName()));
+            File file = File::CreateNew(PathName::Join(folder, names.Make()));
             // If the process dies before the replace, the system removes the half-written file.
             file.SetDeleteOnClose(true);
             return file;
@@ -42,7 +20,8 @@ File TempFile::CreateBeside(const std::wstring& target) {
     }
 }
 
-TempFile::TempFile(const std::wstring& target) : m_target(target), m_file(CreateBeside(target)) {}
+TempFile::TempFile(const std::wstring& target, const TempName& names)
+    : m_target(target), m_file(CreateBeside(target, names)) {}
 
 TempFile::~TempFile() {
     if (m_replaced) return;
@@ -76,15 +55,9 @@ void TempFile::ReplaceTarget(const FileStamp& stamp) {
     RenameOverTarget();
 }
 
-bool TempFile::IsOurName(const std::wstring& name) {
-    constexpr std::size_t kLength = 4 + 16 + 4;
-    if (name.size() != kLength || name.rfind(L"~brk", 0) != 0 || name.compare(20, 4, L".tmp") != 0) return false;
-    return std::all_of(name.begin() + 4, name.begin() + 20, [](wchar_t c) { return std::iswxdigit(c) != 0; });
-}
-
-void TempFile::RemoveLeftovers(const std::wstring& folder) {
+void TempFile::RemoveLeftovers(const std::wstring& folder, const TempName& names) {
     for (const std::wstring& name : Folder::Entries(folder)) {
-        if (!IsOurName(name)) continue;
+        if (!names.IsOurs(name)) continue;
         std::wstring path = PathName::ForApi(PathName::Join(folder, name));
         // Exclusive: a file another call is still writing or renaming is open, and the open fails.
         HANDLE handle = CreateFileW(path.c_str(), DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,

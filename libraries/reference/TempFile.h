@@ -3,6 +3,7 @@
 #pragma once
 
 #include "File.h"
+#include "TempName.h"
 
 #include <string>
 
@@ -10,8 +11,9 @@ namespace reflib {
 
 class TempFile {
 public:
-    // Creates "~brk<random>.tmp" in the target's folder (same volume, so the replace is a rename).
-    explicit TempFile(const std::wstring& target);
+    // Creates a file of a name from names in the target's folder (same volume, so the
+    // replace is a rename), opened for this process alone: it may hold plaintext.
+    TempFile(const std::wstring& target, const TempName& names);
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -23,11 +25,11 @@ public:
     // Removes temporary files of ours that a killed process left in folder. Only
     // a file nobody holds open qualifies: by the order of ReplaceTarget such a file
     // is a finished copy whose rename never happened, so its target is still whole.
-    static void RemoveLeftovers(const std::wstring& folder);
-    static bool IsOurName(const std::wstring& name);
+    // Only names whose tag checks are the library's: a user's file of that shape stays.
+    static void RemoveLeftovers(const std::wstring& folder, const TempName& names);
 
 private:
-    static File CreateBeside(const std::wstring& target);
+    static File CreateBeside(const std::wstring& target, const TempName& names);
     // The steps of ReplaceTarget, in the order that keeps the target whole at every instant.
     void MakeDurable();
     void KeepAfterClose();

@@ -196,6 +196,23 @@ TEST_F(AreaDeletion, LeavesAnAreaFolderHoldingForeignFiles) {
     EXPECT_TRUE(FileExists(metadataPath()));
 }
 
+// A listed file that cannot be read now may still need the key: it counts as encrypted.
+TEST_F(AreaDeletion, CountsAListedFileItCannotRead) {
+    ASSERT_EQ(CreateArea(), L"");
+    std::wstring file = FilePath(L"unreadable.txt");
+    WriteFileData(file, Text("held"));
+    ASSERT_EQ(Encrypt(file), L"");
+    HANDLE holder = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    std::wstring refused = DeleteArea();
+    CloseHandle(holder);
+    EXPECT_TRUE(Contains(refused, L"仍有 1 个文件")) << testing::PrintToString(refused);
+    EXPECT_TRUE(Contains(refused, file)) << testing::PrintToString(refused);
+    EXPECT_TRUE(FileExists(metadataPath()));
+    ASSERT_EQ(Decrypt(file), L"");
+    EXPECT_EQ(ReadFileData(file), Text("held"));
+}
+
 TEST_F(AreaDeletion, ForgetsFilesDecryptedOrRemovedSinceTheyWereListed) {
     ASSERT_EQ(CreateArea(), L"");
     std::wstring file = FilePath(L"gone.txt");

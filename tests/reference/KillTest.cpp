@@ -14,6 +14,7 @@
 #include "HelperProcess.h"
 #include "ReferencePaths.h"
 #include "StreamCipher.h"
+#include "TestPattern.h"
 #include "common/UniqueHandle.h"
 
 #include <windows.h>
@@ -25,23 +26,12 @@
 namespace {
 
 using reftest::HelperProcess;
+using reftest::Pattern;
 
 constexpr std::size_t kFileSize = 8u * 1024 * 1024;
 constexpr int kRepeats = 2;
 constexpr UINT kKilledExitCode = 99;
 constexpr ULONGLONG kRunDeadline = 30000;
-
-std::vector<std::uint8_t> Pattern(std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    for (std::size_t i = 0; i + 8 <= size; i += 8) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        std::memcpy(bytes.data() + i, &state, 8);
-    }
-    return bytes;
-}
 
 enum class State { Plain, Encrypted };
 
