@@ -158,6 +158,12 @@ std::vector<LibraryCall> ConsoleProcess::Calls() const {
     return calls;
 }
 
+std::size_t ConsoleProcess::CallsTo(const std::wstring& entryPoint) const {
+    std::size_t count = 0;
+    for (const LibraryCall& call : Calls()) count += call.entryPoint == entryPoint;
+    return count;
+}
+
 bool ConsoleProcess::WaitForCalls(std::size_t count) {
     return WaitUntil([&] { return Calls().size() >= count; });
 }
@@ -200,4 +206,11 @@ DWORD ConsoleProcess::ExitCode() const {
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(m_process.get(), &code);
     return code;
+}
+
+ConsoleOptions StandInOptions(const std::wstring& script) {
+    ConsoleOptions options;
+    options.library = testpaths::kStandInDll;
+    options.script = script;
+    return options;
 }

@@ -37,6 +37,9 @@ struct ConsoleOptions {
     std::vector<std::pair<std::wstring, std::wstring>> files;
 };
 
+// The console with the stand-in library beside it, following the script.
+ConsoleOptions StandInOptions(const std::wstring& script);
+
 class ConsoleProcess {
 public:
     explicit ConsoleProcess(ConsoleOptions options = {});
@@ -67,6 +70,8 @@ public:
 
     // The stand-in's calls logged so far; a line that does not parse fails the current test.
     std::vector<LibraryCall> Calls() const;
+    // How many of those calls went to the entry point.
+    std::size_t CallsTo(const std::wstring& entryPoint) const;
     // Waits until the log has at least this many lines.
     bool WaitForCalls(std::size_t count);
 

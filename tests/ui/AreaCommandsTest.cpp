@@ -12,26 +12,9 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-ConsoleOptions WithScript(const std::wstring& script) {
-    ConsoleOptions options;
-    options.library = testpaths::kStandInDll;
-    options.script = script;
-    return options;
-}
-
-std::size_t CallsTo(const ConsoleProcess& console, const std::wstring& entryPoint) {
-    std::size_t count = 0;
-    for (const LibraryCall& call : console.Calls()) count += call.entryPoint == entryPoint;
-    return count;
-}
-
-}  // namespace
-
 TEST(DeleteArea, ReportsSuccessInTheStatusLineAndAFailureInAPlainBox) {
     ConsoleProcess console(
-        WithScript(L"Brimlok_DeleteSafebox empty\nBrimlok_DeleteSafebox fail 加密区不存在，无法删除\n"));
+        StandInOptions(L"Brimlok_DeleteSafebox empty\nBrimlok_DeleteSafebox fail 加密区不存在，无法删除\n"));
     ASSERT_TRUE(console.WaitUntilShown());
     console.Press(IDC_DELETE_AREA);
     EXPECT_TRUE(console.WaitForStatus(L"删除加密区成功"));
@@ -50,13 +33,13 @@ TEST(DeleteArea, ReportsSuccessInTheStatusLineAndAFailureInAPlainBox) {
     EXPECT_EQ(ToUtf8(console.ItemText(IDC_STATUS)), "删除加密区成功");
 
     std::vector<LibraryCall> calls = console.Calls();
-    ASSERT_EQ(CallsTo(console, L"Brimlok_DeleteSafebox"), 2u);
+    ASSERT_EQ(console.CallsTo(L"Brimlok_DeleteSafebox"), 2u);
     EXPECT_EQ(calls.back().capacity, 1024);
     EXPECT_EQ(calls.back().zeroed, true);
 }
 
 TEST(DeleteArea, AFailureTextWithoutTerminatorIsCutAtTheCapacity) {
-    ConsoleProcess console(WithScript(L"Brimlok_DeleteSafebox unterminated 坏\n"));
+    ConsoleProcess console(StandInOptions(L"Brimlok_DeleteSafebox unterminated 坏\n"));
     ASSERT_TRUE(console.WaitUntilShown());
     console.Press(IDC_DELETE_AREA);
     auto box = console.WaitForMessageBox();
@@ -109,7 +92,7 @@ TEST(VisitLink, CallsTheLibraryThenAsksTheShellToOpenTheVisitorFolderOnEveryPres
     const std::wstring visitFolder = L"C:\\TessavoWorkDir_Visit";
     ShellFolderAssociation association(SHELL_RECORDER_EXE);
     TempFolder logs;
-    ConsoleOptions options = WithScript(L"Brimlok_CreateVisitJunctionDirectory mkdir " + visitFolder + L"\n");
+    ConsoleOptions options = StandInOptions(L"Brimlok_CreateVisitJunctionDirectory mkdir " + visitFolder + L"\n");
     options.environment.push_back({L"SHELL_RECORDER_LOG", logs.File(L"opened.log")});
     ConsoleProcess console(options);
     ASSERT_TRUE(console.WaitUntilShown());
@@ -123,7 +106,7 @@ TEST(VisitLink, CallsTheLibraryThenAsksTheShellToOpenTheVisitorFolderOnEveryPres
             return std::wstring(reinterpret_cast<const wchar_t*>(log.data()), log.size() / sizeof(wchar_t)) == expected;
         })) << "press "
             << press;
-        EXPECT_EQ(CallsTo(console, L"Brimlok_CreateVisitJunctionDirectory"), static_cast<std::size_t>(press));
+        EXPECT_EQ(console.CallsTo(L"Brimlok_CreateVisitJunctionDirectory"), static_cast<std::size_t>(press));
     }
     // The console itself reports nothing.
     console.ExpectNoMessageBox();

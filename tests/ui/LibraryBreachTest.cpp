@@ -17,19 +17,6 @@
 
 namespace {
 
-ConsoleOptions WithScript(const std::wstring& script) {
-    ConsoleOptions options;
-    options.library = testpaths::kStandInDll;
-    options.script = script;
-    return options;
-}
-
-std::size_t CallsTo(const ConsoleProcess& console, const std::wstring& entryPoint) {
-    std::size_t count = 0;
-    for (const LibraryCall& call : console.Calls()) count += call.entryPoint == entryPoint;
-    return count;
-}
-
 // The console's own framework box (not one of the library's), its text checked for each fragment.
 std::string ExpectConsoleBox(ConsoleProcess& console, const std::vector<std::string>& fragments) {
     auto box = console.WaitForMessageBox();
@@ -61,8 +48,8 @@ class CallerStateLeftChanged : public testing::TestWithParam<StateCase> {};
 
 TEST_P(CallerStateLeftChanged, IsPutBackAndNamedAndTheOutcomeStillShown) {
     const StateCase& param = GetParam();
-    ConsoleProcess console(WithScript(std::wstring(L"Brimlok_EncFile leave ") + param.leave +
-                                      L"\nBrimlok_EncFile report-state\nBrimlok_EncFile empty\n"));
+    ConsoleProcess console(StandInOptions(std::wstring(L"Brimlok_EncFile leave ") + param.leave +
+                                          L"\nBrimlok_EncFile report-state\nBrimlok_EncFile empty\n"));
     ASSERT_TRUE(console.WaitUntilShown());
     console.SetItemText(IDC_PATH, L"C:\\a.txt");
     console.Press(IDC_ENCRYPT);
@@ -97,11 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // At start the next call is the junction's: it must be made, with its outcome shown.
 TEST(CallerStateLeftChanged, AtStartTheDirectionFlagIsPutBackBeforeTheJunctionCall) {
-    ConsoleProcess console(WithScript(L"Brimlok_CreateSafeBox leave direction-flag\n"));
+    ConsoleProcess console(StandInOptions(L"Brimlok_CreateSafeBox leave direction-flag\n"));
     ExpectConsoleBox(console, {"Brimlok_CreateSafeBox 返回时改动了方向标志（DF）"});
     ASSERT_TRUE(console.WaitUntilShown());
     EXPECT_TRUE(console.WaitForStatus(L"加密区链接成功"));
-    EXPECT_EQ(CallsTo(console, L"Brimlok_CreateJunction"), 1u);
+    EXPECT_EQ(console.CallsTo(L"Brimlok_CreateJunction"), 1u);
     console.ExpectNoMessageBox();
 }
 
@@ -125,7 +112,7 @@ class HeapDamage : public testing::TestWithParam<HeapCase> {};
 
 TEST_P(HeapDamage, IsNamedAtTheCallThatDidIt) {
     const HeapCase& param = GetParam();
-    ConsoleProcess console(WithScript(param.script));
+    ConsoleProcess console(StandInOptions(param.script));
     if (param.button != 0) {
         ASSERT_TRUE(console.WaitUntilShown());
         console.SetItemText(IDC_PATH, L"C:\\a.txt");
@@ -157,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HeapCase>& p) { return std::string(p.param.name); });
 
 TEST(LibraryWindowMessages, ACommandPressedWhileTheLibrarysOwnBoxIsOpenIsNotCarriedOut) {
-    ConsoleProcess console(WithScript(L"Brimlok_EncFile message-box 库自己的消息框\nBrimlok_EncFile empty\n"));
+    ConsoleProcess console(StandInOptions(L"Brimlok_EncFile message-box 库自己的消息框\nBrimlok_EncFile empty\n"));
     ASSERT_TRUE(console.WaitUntilShown());
     console.SetItemText(IDC_PATH, L"C:\\a.txt");
     console.Press(IDC_ENCRYPT);
@@ -173,9 +160,9 @@ TEST(LibraryWindowMessages, ACommandPressedWhileTheLibrarysOwnBoxIsOpenIsNotCarr
 
     ExpectConsoleBox(console, {"Brimlok_EncFile 运行期间处理了调试工具的窗口消息", "“删除加密区”、“解密”未执行"});
     EXPECT_TRUE(console.WaitForStatus(L"加密成功"));
-    EXPECT_EQ(CallsTo(console, L"Brimlok_DeleteSafebox"), 0u);
-    EXPECT_EQ(CallsTo(console, L"Brimlok_DecFile"), 0u);
-    EXPECT_EQ(CallsTo(console, L"Brimlok_EncFile"), 1u);
+    EXPECT_EQ(console.CallsTo(L"Brimlok_DeleteSafebox"), 0u);
+    EXPECT_EQ(console.CallsTo(L"Brimlok_DecFile"), 0u);
+    EXPECT_EQ(console.CallsTo(L"Brimlok_EncFile"), 1u);
 
     // Between calls every command works as before.
     console.Press(IDC_DELETE_AREA);
@@ -184,7 +171,7 @@ TEST(LibraryWindowMessages, ACommandPressedWhileTheLibrarysOwnBoxIsOpenIsNotCarr
 }
 
 TEST(LibraryWindowMessages, AQuitRequestIsTakenAndReportedAndTheFailureTextStillShown) {
-    ConsoleProcess console(WithScript(L"Brimlok_EncFile quit-fail 库拒绝了加密\nBrimlok_EncFile empty\n"));
+    ConsoleProcess console(StandInOptions(L"Brimlok_EncFile quit-fail 库拒绝了加密\nBrimlok_EncFile empty\n"));
     ASSERT_TRUE(console.WaitUntilShown());
     console.SetItemText(IDC_PATH, L"C:\\a.txt");
     console.Press(IDC_ENCRYPT);
@@ -200,7 +187,7 @@ TEST(LibraryWindowMessages, AQuitRequestIsTakenAndReportedAndTheFailureTextStill
 }
 
 TEST(LibraryUnloadsItself, IsNamedAfterTheCallAndLaterPressesSayItIsGone) {
-    ConsoleProcess console(WithScript(L"Brimlok_EncFile leave unload\n"));
+    ConsoleProcess console(StandInOptions(L"Brimlok_EncFile leave unload\n"));
     ASSERT_TRUE(console.WaitUntilShown());
     console.SetItemText(IDC_PATH, L"C:\\a.txt");
     console.Press(IDC_ENCRYPT);
@@ -211,6 +198,6 @@ TEST(LibraryUnloadsItself, IsNamedAfterTheCallAndLaterPressesSayItIsGone) {
     ASSERT_TRUE(box);
     EXPECT_EQ(ToUtf8(box->Text()), "Brimlok.dll已在调用期间卸载了自己，不再加载，无法调用 Brimlok_DecFile");
     box->Dismiss();
-    EXPECT_EQ(CallsTo(console, L"Brimlok_DecFile"), 0u);
+    EXPECT_EQ(console.CallsTo(L"Brimlok_DecFile"), 0u);
     EXPECT_FALSE(console.WaitForExit(std::chrono::milliseconds(200)));
 }
