@@ -6,10 +6,11 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 BUILD_DIR_I686=${BUILD_DIR_I686:-$BUILD_DIR-i686}
+BUILD_DIR_CLANG=${BUILD_DIR_CLANG:-$BUILD_DIR-clang}
 # The private display's size, and the Wine desktop's on it.
 SCREEN_SIZE=${SCREEN_SIZE:-1024x768}
 
-PACKAGES=(clang-format mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 xvfb cmake ninja-build googletest
+PACKAGES=(clang clang-format mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 xvfb cmake ninja-build googletest
   imagemagick x11-apps xdotool fonts-wqy-microhei fonts-wine python3 python3-xlib python3-cryptography strace)
 
 say() { printf '%s\n' "$*" >&2; }
@@ -43,6 +44,15 @@ build_i686() {
       -DTESSAVO_HOST_BUILD_DIR="$BUILD_DIR" >/dev/null
   fi
   cmake --build "$BUILD_DIR_I686" "$@"
+}
+
+# The same tree built by clang (against mingw's headers and GCC's C++ library):
+# what only one compiler accepts fails the build here.
+build_clang() {
+  if [ ! -f "$BUILD_DIR_CLANG/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR_CLANG" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/clang-mingw-x86_64.cmake" >/dev/null
+  fi
+  cmake --build "$BUILD_DIR_CLANG" "$@"
 }
 
 SESSION_DIR=""

@@ -18,36 +18,42 @@ struct PlainFailure {
 };
 
 // noipa: the callers' constant arguments must not turn the faults into traps.
-__attribute__((noipa)) int WriteThrough(volatile int* target, int value) {
+// clang has no noipa; these functions have external linkage, so noinline is enough there.
+#if defined(__clang__)
+#define FAULT_FUNCTION __attribute__((noinline))
+#else
+#define FAULT_FUNCTION __attribute__((noipa))
+#endif
+FAULT_FUNCTION int WriteThrough(volatile int* target, int value) {
     int written = value * 3 + 1;
     *target = written;  // fault-line: access
     return *target;
 }
 
 // Through a null function pointer: the fault lies at address 0, in no function at all.
-__attribute__((noipa)) int CallThrough(int (*function)(int), int argument) {
+FAULT_FUNCTION int CallThrough(int (*function)(int), int argument) {
     return function(argument) + 1;  // fault-line: call-null
 }
 
 // Until the stack ends (the depth never falls to -1): each call takes a kilobyte.
-__attribute__((noipa)) int Recurse(int depth) {
+FAULT_FUNCTION int Recurse(int depth) {
     volatile char frame[1024];
     frame[depth % sizeof frame] = static_cast<char>(depth);
     if (depth == -1) return frame[0];
     return Recurse(depth + 1) + frame[0];  // fault-line: recurse
 }
 
-__attribute__((noipa)) int RaiseSoftware(int argument) {
+FAULT_FUNCTION int RaiseSoftware(int argument) {
     RaiseException(0xE0424C4B, 0, 0, nullptr);  // fault-line: raise
     return argument;
 }
 
-__attribute__((noipa)) int ThrowStd(int argument) {
+FAULT_FUNCTION int ThrowStd(int argument) {
     if (argument != 0) throw std::runtime_error("fault library: the std text");  // fault-line: throw-std
     return argument;
 }
 
-__attribute__((noipa)) int ThrowPlain(int argument) {
+FAULT_FUNCTION int ThrowPlain(int argument) {
     if (argument != 0) throw PlainFailure{argument};  // fault-line: throw-plain
     return argument;
 }
@@ -108,7 +114,7 @@ void DescribeThrows() {
 }
 
 // Raised as MSVC's runtime raises a throw; the object and its text lie on this frame's stack only.
-__attribute__((noipa)) int ThrowMsvcStyle(bool standard) {
+FAULT_FUNCTION int ThrowMsvcStyle(bool standard) {
     DescribeThrows();
     volatile char text[] = "msvc form: the std text";
     MsvcStdException object{nullptr, const_cast<const char*>(text), false};
