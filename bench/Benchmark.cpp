@@ -7,6 +7,7 @@
 #include "ProgressiveFlusher.h"
 #include "Samples.h"
 #include "Table.h"
+#include "common/ProcAddress.h"
 #include "common/UniqueHandle.h"
 #include "library/Brimlok.h"
 
@@ -54,7 +55,7 @@ Function Entry(HMODULE library, const char* name) {
         std::fprintf(stderr, "missing %s\n", name);
         ExitProcess(3);
     }
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+    return AsFunction<Function>(found);
 }
 #define ENTRY(library, function) Entry<decltype(&function)>(library, #function)
 

@@ -1,6 +1,7 @@
 #include "SymbolLibrary.h"
 
 #include "ExportTable.h"
+#include "ProcAddress.h"
 
 #include <dbghelp.h>
 #include <stdlib.h>
@@ -52,7 +53,7 @@ SymbolLibrary& SymbolLibrary::OfProcess() {
 template <class Function>
 Function SymbolLibrary::Entry(const char* name) const {
     // GetProcAddress gives an untyped pointer; the declaration above gives the type.
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(m_dbghelp.get(), name)));
+    return AsFunction<Function>(GetProcAddress(m_dbghelp.get(), name));
 }
 
 SymbolLibrary::SymbolLibrary() {

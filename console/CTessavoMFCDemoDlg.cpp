@@ -2,6 +2,7 @@
 
 #include "LoadFailure.h"
 #include "common/NumberText.h"
+#include "common/ProcAddress.h"
 #include "common/UniqueHandle.h"
 #include "framework/CPaintDC.h"
 #include "framework/CWin32Exception.h"
@@ -15,13 +16,13 @@
 #include <memory>
 #include <string>
 
-// The entry point's type comes from its declaration, its name from the same token.
-#define BRIMLOK_ENTRY_POINT(function) FindEntryPoint<decltype(&function)>(#function)
+// The entry point's type comes from its declaration, its name from the table of
+// entry points: both from the one token.
+#define BRIMLOK_ENTRY_POINT(name) FindEntryPoint<decltype(&Brimlok_##name)>(brimlok::EntryPoint::name)
 
 namespace {
 
 constexpr wchar_t kLibraryName[] = L"Brimlok.dll";
-constexpr wchar_t kVisitDirectory[] = L"C:\\TessavoWorkDir_Visit";
 // Up to this many wide characters, the root path list is converted without the heap.
 constexpr std::size_t kFixedConversionCapacity = 128;
 
@@ -103,7 +104,7 @@ void CTessavoMFCDemoDlg::AllowThroughMessageFilter(UINT message) {
     if (!user32) return;
     FARPROC found = GetProcAddress(user32.get(), "ChangeWindowMessageFilter");
     if (found == nullptr) return;
-    auto changeFilter = reinterpret_cast<BOOL(WINAPI*)(UINT, DWORD)>(reinterpret_cast<void (*)()>(found));
+    auto changeFilter = AsFunction<BOOL(WINAPI*)(UINT, DWORD)>(found);
     changeFilter(message, MSGFLT_ADD);
 }
 
@@ -120,9 +121,9 @@ BOOL CTessavoMFCDemoDlg::StartLibrary() {
     m_faultFilter.Watch(m_hLibrary);
     GuardPagedBuffer errorText(ErrorTextBuffer());
     auto* text = errorText.As<wchar_t>();
-    if (auto createArea = BRIMLOK_ENTRY_POINT(Brimlok_CreateSafeBox)) {
+    if (auto createArea = BRIMLOK_ENTRY_POINT(CreateSafeBox)) {
         errorText.Clear();
-        if (m_libraryGuard.Run("Brimlok_CreateSafeBox", {ErrorTextArgument(errorText)}, createArea, text,
+        if (m_libraryGuard.Run(brimlok::EntryPoint::CreateSafeBox, {ErrorTextArgument(errorText)}, createArea, text,
                                brimlok::kErrorTextCapacity)) {
             ReportOutcome(text, L"创建加密区成功");
         }
@@ -130,16 +131,17 @@ BOOL CTessavoMFCDemoDlg::StartLibrary() {
     // Cleared again: a junction call that succeeds without writing must not
     // show the area creation's failure text as its own.
     errorText.Clear();
-    if (auto createJunction = BRIMLOK_ENTRY_POINT(Brimlok_CreateJunction)) {
-        if (m_libraryGuard.Run("Brimlok_CreateJunction", {ErrorTextArgument(errorText)}, createJunction, text,
-                               brimlok::kErrorTextCapacity)) {
+    if (auto createJunction = BRIMLOK_ENTRY_POINT(CreateJunction)) {
+        if (m_libraryGuard.Run(brimlok::EntryPoint::CreateJunction, {ErrorTextArgument(errorText)}, createJunction,
+                               text, brimlok::kErrorTextCapacity)) {
             ReportOutcome(text, L"加密区链接成功");
         }
     }
     return TRUE;
 }
 
-FARPROC CTessavoMFCDemoDlg::FindEntryPoint(const char* name) {
+FARPROC CTessavoMFCDemoDlg::FindEntryPoint(brimlok::EntryPoint entryPoint) {
+    const char* name = brimlok::NameOf(entryPoint).data();
     if (m_hLibrary == nullptr) {
         AfxMessageBox((L"Brimlok.dll未加载，无法调用 " + Widen(name)).c_str(), MB_OK);
         return nullptr;
@@ -155,9 +157,9 @@ FARPROC CTessavoMFCDemoDlg::FindEntryPoint(const char* name) {
 }
 
 template <class Function>
-Function CTessavoMFCDemoDlg::FindEntryPoint(const char* name) {
+Function CTessavoMFCDemoDlg::FindEntryPoint(brimlok::EntryPoint entryPoint) {
     // GetProcAddress gives an untyped pointer; the declaration in the library header gives the type.
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(FindEntryPoint(name)));
+    return AsFunction<Function>(FindEntryPoint(entryPoint));
 }
 
 bool CTessavoMFCDemoDlg::OnCmdMsg(UINT id, UINT code) {
@@ -226,16 +228,16 @@ void CTessavoMFCDemoDlg::OnDropFiles(HDROP dropInfo) {
 void CTessavoMFCDemoDlg::OnBnClickedEncrypt() {
     GuardPagedBuffer path(brimlok::kPathCapacity * sizeof(wchar_t));
     if (!ReadPathField(path)) return;
-    if (auto encrypt = BRIMLOK_ENTRY_POINT(Brimlok_EncFile)) {
-        RunFileCommand("Brimlok_EncFile", encrypt, path, L"加密成功");
+    if (auto encrypt = BRIMLOK_ENTRY_POINT(EncFile)) {
+        RunFileCommand(brimlok::EntryPoint::EncFile, encrypt, path, L"加密成功");
     }
 }
 
 void CTessavoMFCDemoDlg::OnBnClickedDecrypt() {
     GuardPagedBuffer path(brimlok::kPathCapacity * sizeof(wchar_t));
     if (!ReadPathField(path)) return;
-    if (auto decrypt = BRIMLOK_ENTRY_POINT(Brimlok_DecFile)) {
-        RunFileCommand("Brimlok_DecFile", decrypt, path, L"解密成功");
+    if (auto decrypt = BRIMLOK_ENTRY_POINT(DecFile)) {
+        RunFileCommand(brimlok::EntryPoint::DecFile, decrypt, path, L"解密成功");
     }
 }
 
@@ -250,8 +252,8 @@ bool CTessavoMFCDemoDlg::ReadPathField(GuardPagedBuffer& path) {
     return true;
 }
 
-void CTessavoMFCDemoDlg::RunFileCommand(const char* entryPoint, FileCommand command, const GuardPagedBuffer& path,
-                                        const wchar_t* successText) {
+void CTessavoMFCDemoDlg::RunFileCommand(brimlok::EntryPoint entryPoint, FileCommand command,
+                                        const GuardPagedBuffer& path, const wchar_t* successText) {
     GuardPagedBuffer errorText(ErrorTextBuffer());
     errorText.Clear();
     auto* text = errorText.As<wchar_t>();
@@ -262,21 +264,21 @@ void CTessavoMFCDemoDlg::RunFileCommand(const char* entryPoint, FileCommand comm
 }
 
 void CTessavoMFCDemoDlg::OnBnClickedVisitLink() {
-    if (auto createVisitDirectory = BRIMLOK_ENTRY_POINT(Brimlok_CreateVisitJunctionDirectory)) {
+    if (auto createVisitDirectory = BRIMLOK_ENTRY_POINT(CreateVisitJunctionDirectory)) {
         // After a fault as after a return: the report is the shell's.
-        m_libraryGuard.Run("Brimlok_CreateVisitJunctionDirectory", {}, createVisitDirectory);
+        m_libraryGuard.Run(brimlok::EntryPoint::CreateVisitJunctionDirectory, {}, createVisitDirectory);
     }
     // Opened whatever the library did: what the shell shows then is the library's outcome.
-    ShellExecuteW(nullptr, L"open", kVisitDirectory, nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", brimlok::kVisitDirectory, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void CTessavoMFCDemoDlg::OnBnClickedDeleteArea() {
-    auto deleteArea = BRIMLOK_ENTRY_POINT(Brimlok_DeleteSafebox);
+    auto deleteArea = BRIMLOK_ENTRY_POINT(DeleteSafebox);
     if (deleteArea == nullptr) return;
     GuardPagedBuffer errorText(ErrorTextBuffer());
     errorText.Clear();
     auto* text = errorText.As<wchar_t>();
-    if (!m_libraryGuard.Run("Brimlok_DeleteSafebox", {ErrorTextArgument(errorText)}, deleteArea, text,
+    if (!m_libraryGuard.Run(brimlok::EntryPoint::DeleteSafebox, {ErrorTextArgument(errorText)}, deleteArea, text,
                             brimlok::kErrorTextCapacity)) {
         return;
     }
@@ -289,13 +291,13 @@ void CTessavoMFCDemoDlg::OnBnClickedDeleteArea() {
 }
 
 void CTessavoMFCDemoDlg::OnBnClickedOk() {
-    auto getRootPathList = BRIMLOK_ENTRY_POINT(Brimlok_GetRootPathList);
+    auto getRootPathList = BRIMLOK_ENTRY_POINT(GetRootPathList);
     if (getRootPathList == nullptr) return;
     GuardPagedBuffer buffer(brimlok::kRootPathListCapacity);
     buffer.Clear();
     auto* bytesWritten = buffer.As<char>();
-    if (!m_libraryGuard.Run("Brimlok_GetRootPathList", {RootPathListArgument(buffer)}, getRootPathList, bytesWritten,
-                            brimlok::kRootPathListCapacity)) {
+    if (!m_libraryGuard.Run(brimlok::EntryPoint::GetRootPathList, {RootPathListArgument(buffer)}, getRootPathList,
+                            bytesWritten, brimlok::kRootPathListCapacity)) {
         return;
     }
     // Terminated here, whatever the library wrote: the text up to its first

@@ -7,6 +7,7 @@
 #include "common/GuardPagedBuffer.h"
 #include "framework/CDialogEx.h"
 #include "library/Brimlok.h"
+#include "library/EntryPoints.h"
 #include "res/resource.h"
 
 #include <string>
@@ -45,14 +46,14 @@ private:
 
     // The entry point by its exported name, looked up now; null, after telling
     // the user why, when the library is not loaded or does not export it.
-    FARPROC FindEntryPoint(const char* name);
+    FARPROC FindEntryPoint(brimlok::EntryPoint entryPoint);
     template <class Function>
-    Function FindEntryPoint(const char* name);
+    Function FindEntryPoint(brimlok::EntryPoint entryPoint);
 
     using FileCommand = decltype(&Brimlok_EncFile);
     // The path field's text; false, after telling the user, when it does not fit the library's buffer.
     bool ReadPathField(GuardPagedBuffer& path);
-    void RunFileCommand(const char* entryPoint, FileCommand command, const GuardPagedBuffer& path,
+    void RunFileCommand(brimlok::EntryPoint entryPoint, FileCommand command, const GuardPagedBuffer& path,
                         const wchar_t* successText);
     // Empty error text: the success text goes to the status line; else the framework box shows it.
     void ReportOutcome(const wchar_t* errorText, const wchar_t* successText);

@@ -7,6 +7,7 @@
 #include "CalleeBuffer.h"
 #include "GuardedCall.h"
 #include "common/FaultSymbols.h"
+#include "library/EntryPoints.h"
 
 #include <windows.h>
 
@@ -35,12 +36,12 @@ public:
     // the caller's state changed, a damaged heap, a quit request, commands
     // refused meanwhile, the library gone) is told in one framework box.
     template <class Result, class... Parameters, class... Arguments>
-    bool Run(const char* entryPoint, std::initializer_list<CalleeBuffer> buffers, Result (*function)(Parameters...),
-             Arguments... arguments) {
+    bool Run(brimlok::EntryPoint entryPoint, std::initializer_list<CalleeBuffer> buffers,
+             Result (*function)(Parameters...), Arguments... arguments) {
         static_assert(sizeof...(Parameters) == sizeof...(Arguments) && sizeof...(Parameters) <= 3,
                       "the guard frame passes up to three arguments");
         LibraryCall call{reinterpret_cast<const void*>(function), {Word(static_cast<Parameters>(arguments))...}};
-        return Run(entryPoint, buffers, call);
+        return Run(brimlok::NameOf(entryPoint).data(), buffers, call);
     }
 
 private:

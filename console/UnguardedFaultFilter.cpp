@@ -4,6 +4,7 @@
 #include "common/FaultSymbols.h"
 #include "common/FaultText.h"
 #include "common/FixedText.h"
+#include "common/ProcAddress.h"
 
 #include <malloc.h>
 #include <winternl.h>
@@ -37,7 +38,7 @@ const void* ThreadStartAddress() {
     using Query = NTSTATUS(NTAPI*)(HANDLE, THREADINFOCLASS, void*, ULONG, ULONG*);
     FARPROC found = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread");
     if (found == nullptr) return nullptr;
-    auto query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(found));
+    auto query = AsFunction<Query>(found);
     void* start = nullptr;
     if (query(GetCurrentThread(), kThreadStartAddress, &start, sizeof start, nullptr) != 0) return nullptr;
     return start;

@@ -13,6 +13,8 @@ inline constexpr std::int32_t kErrorTextCapacity = 1024;
 inline constexpr std::int32_t kPathCapacity = 260;
 // Root path list buffer, in bytes of ANSI code page text, terminator included.
 inline constexpr std::int32_t kRootPathListCapacity = 102400;
+// The visitor directory: made by Brimlok_CreateVisitJunctionDirectory, opened by the console in the shell.
+inline constexpr wchar_t kVisitDirectory[] = L"C:\\TessavoWorkDir_Visit";
 }  // namespace brimlok
 
 extern "C" {

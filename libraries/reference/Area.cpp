@@ -12,6 +12,7 @@
 #include "PathName.h"
 #include "TempFile.h"
 #include "TestHook.h"
+#include "library/Brimlok.h"
 
 #include <windows.h>
 
@@ -332,7 +333,7 @@ void Area::Delete() const {
     if (LinkPointsHere()) Junction::Remove(m_settings.linkPath());
     RemoveFolder();
     // The visitor folder goes only when empty: whatever a visitor left there stays.
-    RemoveDirectoryW(AreaSettings::kVisitFolder);
+    RemoveDirectoryW(brimlok::kVisitDirectory);
 }
 
 void Area::RemoveFile(const std::wstring& name) const {

@@ -10,7 +10,6 @@ class AreaSettings {
 public:
     static constexpr wchar_t kFolderVariable[] = L"BRIMLOK_AREA_DIR";
     static constexpr wchar_t kLinkVariable[] = L"BRIMLOK_JUNCTION_PATH";
-    static constexpr wchar_t kVisitFolder[] = L"C:\\TessavoWorkDir_Visit";
     static constexpr wchar_t kMetadataName[] = L"area.brimlok";
 
     // Read afresh at every call: a test may change the variables between calls.

@@ -81,7 +81,7 @@ std::int32_t BRIMLOK_CALL Brimlok_DecFile(const wchar_t* path, wchar_t* errorTex
 }
 
 std::int32_t BRIMLOK_CALL Brimlok_CreateVisitJunctionDirectory() {
-    if (CreateDirectoryW(AreaSettings::kVisitFolder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return 1;
+    if (CreateDirectoryW(brimlok::kVisitDirectory, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return 1;
     return 0;
 }
 

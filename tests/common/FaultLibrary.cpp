@@ -1,6 +1,7 @@
 #include "FaultLibrary.h"
 
 #include "FaultCatcher.h"
+#include "common/ProcAddress.h"
 
 #include <fstream>
 
@@ -13,7 +14,7 @@ std::wstring FaultLibrary::FileName() const {
 
 int (*FaultLibrary::Export(const char* name) const)() {
     // GetProcAddress gives an untyped pointer; every export of the fault library is int().
-    return reinterpret_cast<int (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(m_module.get(), name)));
+    return AsFunction<int (*)()>(GetProcAddress(m_module.get(), name));
 }
 
 bool FaultLibrary::Fault(const char* entryPoint, FaultRecord& fault) const {

@@ -3,6 +3,7 @@
 #include "Polling.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
+#include "common/ProcAddress.h"
 #include "common/TempFolder.h"
 #include "common/UniqueHandle.h"
 #include "common/Utf8.h"
@@ -25,7 +26,7 @@ std::string DesktopDrop::HostPath(const std::wstring& path) {
     using UnixName = char*(CDECL*)(const wchar_t*);
     FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
     if (found == nullptr) return {};
-    char* name = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(found))(path.c_str());
+    char* name = AsFunction<UnixName>(found)(path.c_str());
     if (name == nullptr) return {};
     std::string result = name;
     HeapFree(GetProcessHeap(), 0, name);

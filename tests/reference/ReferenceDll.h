@@ -1,6 +1,7 @@
 // Brimlok.dll loaded by the tests, its entry points typed from their declarations.
 #pragma once
 
+#include "common/ProcAddress.h"
 #include "common/UniqueHandle.h"
 #include "library/Brimlok.h"
 
@@ -19,7 +20,7 @@ public:
     Function Find(const char* name) const {
         FARPROC found = GetProcAddress(m_module.get(), name);
         if (found == nullptr) throw std::runtime_error(std::string("missing entry point ") + name);
-        return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+        return AsFunction<Function>(found);
     }
 
 private:

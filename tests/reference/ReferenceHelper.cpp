@@ -10,6 +10,7 @@
 #include "StreamCipher.h"
 #include "TestFiles.h"
 #include "TestKey.h"
+#include "common/ProcAddress.h"
 #include "common/TempFolder.h"
 #include "common/UniqueHandle.h"
 #include "library/Brimlok.h"
@@ -34,7 +35,7 @@ using FileEntryPoint = decltype(&Brimlok_EncFile);
 
 FileEntryPoint Find(HMODULE library, const char* name) {
     FARPROC found = GetProcAddress(library, name);
-    return found == nullptr ? nullptr : reinterpret_cast<FileEntryPoint>(reinterpret_cast<void (*)()>(found));
+    return found == nullptr ? nullptr : AsFunction<FileEntryPoint>(found);
 }
 
 // 0 on success; 1 with the failure text on stderr.
@@ -59,7 +60,7 @@ int CreateArea(const wchar_t* dll) {
     if (!library) return 3;
     FARPROC found = GetProcAddress(library.get(), "Brimlok_CreateSafeBox");
     if (found == nullptr) return 4;
-    auto create = reinterpret_cast<decltype(&Brimlok_CreateSafeBox)>(reinterpret_cast<void (*)()>(found));
+    auto create = AsFunction<decltype(&Brimlok_CreateSafeBox)>(found);
     std::array<wchar_t, brimlok::kErrorTextCapacity> text{};
     create(text.data(), brimlok::kErrorTextCapacity);
     if (text[0] == L'\0') return 0;

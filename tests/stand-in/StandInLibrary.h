@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TestFiles.h"
+#include "common/ProcAddress.h"
 #include "common/TempFolder.h"
 #include "common/UniqueHandle.h"
 #include "libraries/stand-in/Protocol.h"
@@ -29,7 +30,7 @@ public:
     // Throws when the library does not export the name: the test then fails there.
     template <class Function>
     Function Find(const char* name) const {
-        return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(FindOrThrow(name)));
+        return AsFunction<Function>(FindOrThrow(name));
     }
     FARPROC FindOrNull(const char* name) const;
     std::vector<std::string> LogLines() const;
