@@ -2,6 +2,11 @@
 
 #include <cstddef>
 
+#if defined(_MSC_VER)
+#include <float.h>
+#include <xmmintrin.h>
+#endif
+
 // Why a frame handler, written out by hand, and not a vectored handler: a
 // vectored handler sees every exception first, also those a library throws
 // and catches inside itself (the reference library reports each failure that
@@ -44,10 +49,13 @@ constexpr const wchar_t* kCalleeSavedRegisters[] = {L"EBX", L"EBP", L"ESI", L"ED
 
 #if defined(_MSC_VER)
 
-// No assembly here: the floating-point control words are compared around the
-// call; the flags, registers and stack pointer are left to the compiler.
+// No assembly here (MSVC has no inline assembly on x64): the floating-point
+// control words are compared around the call; the flags, registers and stack
+// pointer are left to the compiler. Written for MSVC, never compiled here.
 bool CallGuarded(const LibraryCall& call, GuardedCallRecord& record) {
     using Entry = void(__cdecl*)(ULONG_PTR, ULONG_PTR, ULONG_PTR);
+    // As in the frame code below: room kept for the filter, so every overflow is caught, not only the first.
+    ArmStackGuardPage();
     record.change.mxcsrBefore = _mm_getcsr();
     record.change.x87Before = static_cast<WORD>(_control87(0, 0));
     __try {

@@ -8,6 +8,10 @@ debugging. ZIPs of other versions for the same architecture are removed from the
 output's folder, so that the scripts that pick the ZIP up find this one only.
 
     make_zip.py BUILD_DIR OUT.zip STRIP VERSION
+
+STRIP is the toolchain's strip tool, or "-" for a compiler that leaves no
+symbols in the image (MSVC keeps them in a .pdb): the programs then go in as
+they are.
 """
 import glob
 import os
@@ -59,7 +63,7 @@ def main(build, out, strip, version):
             if path == readme:
                 archive.writestr(f"{folder}/{name}", windows_text(path, version))
                 continue
-            if name.endswith((".exe", ".dll")):
+            if name.endswith((".exe", ".dll")) and strip != "-":
                 path = stripped(path, scratch, strip)
             archive.write(path, f"{folder}/{name}")
     print(out)
