@@ -29,6 +29,8 @@ const MessageMapEntry CProbeDlg::messageEntries[] = {
     OnCommand<IDC_TERMINATE_WIN32_ERROR, &CProbeDlg::OnTerminateWin32Error>(),
     OnCommand<IDC_TERMINATE_NO_EXCEPTION, &CProbeDlg::OnTerminateNoException>(),
     OnCommand<IDC_ESCAPE_HANDLER, &CProbeDlg::OnEscapeHandler>(),
+    OnMessage<WM_PROBE_OUTER, &CProbeDlg::OnOuter>(),
+    OnMessage<WM_PROBE_INNER, &CProbeDlg::OnInner>(),
 };
 const MessageMap CProbeDlg::messageMap{&CDialogEx::messageMap, messageEntries};
 
@@ -68,3 +70,14 @@ void CProbeDlg::OnTerminateNoException() { std::terminate(); }
 
 // An exception the framework does not report (neither its own nor a standard one), thrown through the window manager.
 void CProbeDlg::OnEscapeHandler() { throw 7; }
+
+// Handled here, though a message sent meanwhile asked for default processing of its own.
+LRESULT CProbeDlg::OnOuter(WPARAM, LPARAM) {
+    SendMessage(WM_PROBE_INNER);
+    return PROBE_OUTER_RESULT;
+}
+
+LRESULT CProbeDlg::OnInner(WPARAM, LPARAM) {
+    Default();
+    return 0;
+}

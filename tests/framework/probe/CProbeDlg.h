@@ -1,6 +1,7 @@
 // A dialog of the framework whose handlers raise each kind of error the
 // framework reports, one that shows the dialog still works afterwards, and
-// ones that make the C++ runtime end the program.
+// ones that make the C++ runtime end the program, and two messages whose
+// handlers nest.
 #pragma once
 
 #include "ProbeResource.h"
@@ -27,6 +28,8 @@ private:
     void OnTerminateWin32Error();
     void OnTerminateNoException();
     void OnEscapeHandler();
+    LRESULT OnOuter(WPARAM, LPARAM);
+    LRESULT OnInner(WPARAM, LPARAM);
 
     int m_count = 0;
 };

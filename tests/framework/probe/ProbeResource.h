@@ -14,3 +14,8 @@
 #define IDC_TERMINATE_WIN32_ERROR 1110
 #define IDC_TERMINATE_NO_EXCEPTION 1111
 #define IDC_ESCAPE_HANDLER 1112
+// A handler of the first sends the second to the dialog, whose handler asks for default processing.
+#define WM_PROBE_OUTER (WM_APP + 10)
+#define WM_PROBE_INNER (WM_APP + 11)
+// What the first one's handler returns: the dialog's answer when that handler counts as handling it.
+#define PROBE_OUTER_RESULT 77
