@@ -1,4 +1,5 @@
 // The system's text for an error code, as FormatMessageW gives it, one line.
+#include "SystemText.h"
 #include "common/SystemMessage.h"
 
 #include <windows.h>
@@ -9,17 +10,8 @@
 
 namespace {
 
-// Read another way: into a fixed buffer, trimmed by hand.
-std::wstring Expected(DWORD code) {
-    wchar_t text[512] = {};
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                  512, nullptr);
-    std::wstring message(text, length);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
-        message.pop_back();
-    }
-    return message;
-}
+// Read another way: into a fixed buffer, trimmed by hand (tests/support).
+std::wstring Expected(DWORD code) { return SystemText(code); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // C++ runtime must end the program, the box says what is known, then it ends.
 #include "ConsoleProcess.h"
 #include "Polling.h"
+#include "SystemText.h"
 #include "common/Utf8.h"
 #include "probe/ProbeResource.h"
 
@@ -24,14 +25,7 @@ struct RaisedError {
 // Test names and failure messages show the case by its name.
 void PrintTo(const RaisedError& value, std::ostream* out) { *out << value.name; }
 
-std::string SystemMessage(DWORD error) {
-    wchar_t text[512] = {};
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                                  512, nullptr);
-    std::wstring message(text, length);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.pop_back();
-    return ToUtf8(message);
-}
+std::string SystemMessage(DWORD error) { return ToUtf8(SystemText(error)); }
 
 ConsoleOptions ProbeOptions() {
     ConsoleOptions options;

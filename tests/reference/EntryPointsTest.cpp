@@ -1,5 +1,6 @@
 // Brimlok.dll through its entry points, as the console calls them.
 #include "AreaFixture.h"
+#include "SystemText.h"
 
 #include <windows.h>
 
@@ -13,13 +14,6 @@ using reftest::AreaFixture;
 std::vector<std::uint8_t> Text(const char* text) { return std::vector<std::uint8_t>(text, text + strlen(text)); }
 
 // The system's own text for an error, as the library must quote it (first line).
-std::wstring SystemText(DWORD code) {
-    wchar_t buffer[512] = {};
-    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer, 512, nullptr);
-    std::wstring text = buffer;
-    return text.substr(0, text.find_first_of(L"\r\n"));
-}
-
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
 class AreaLifecycle : public AreaFixture {};
@@ -150,7 +144,7 @@ TEST_P(RefusalFixture, SaysWhyNamesThePathAndLeavesTheFile) {
     EXPECT_TRUE(Contains(text, GetParam().says)) << testing::PrintToString(text);
     EXPECT_TRUE(Contains(text, path)) << "the path is not named";
     if (GetParam().systemError) {
-        EXPECT_TRUE(Contains(text, SystemText(*GetParam().systemError)))
+        EXPECT_TRUE(Contains(text, SystemTextFirstLine(*GetParam().systemError)))
             << "no system message in " << testing::PrintToString(text);
     }
     if (before) {
@@ -246,7 +240,7 @@ TEST_F(AreaLink, PointsAtTheAreaOrSaysPlainlyWhyNot) {
         // Wine refuses junctions (ERROR_NOT_SUPPORTED): the text must say so and leave nothing behind.
         EXPECT_TRUE(Contains(text, L"不支持目录联接")) << testing::PrintToString(text);
         EXPECT_TRUE(Contains(text, linkPath()));
-        EXPECT_TRUE(Contains(text, SystemText(ERROR_NOT_SUPPORTED)));
+        EXPECT_TRUE(Contains(text, SystemTextFirstLine(ERROR_NOT_SUPPORTED)));
         EXPECT_FALSE(FileExists(linkPath()));
     }
 }
