@@ -46,12 +46,6 @@ std::wstring MeasuredText(const wchar_t* text, std::size_t capacity) {
     return std::wstring(text, wcsnlen(text, capacity));
 }
 
-std::wstring Widen(const char* text) {
-    std::wstring wide;
-    for (; *text != '\0'; ++text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*text)));
-    return wide;
-}
-
 }  // namespace
 
 const MessageMapEntry CTessavoMFCDemoDlg::messageEntries[] = {
@@ -141,18 +135,18 @@ BOOL CTessavoMFCDemoDlg::StartLibrary() {
 }
 
 FARPROC CTessavoMFCDemoDlg::FindEntryPoint(brimlok::EntryPoint entryPoint) {
-    const char* name = brimlok::NameOf(entryPoint).data();
+    std::wstring name = brimlok::WideNameOf(entryPoint);
     if (m_hLibrary == nullptr) {
-        AfxMessageBox((L"Brimlok.dll未加载，无法调用 " + Widen(name)).c_str(), MB_OK);
+        AfxMessageBox((L"Brimlok.dll未加载，无法调用 " + name).c_str(), MB_OK);
         return nullptr;
     }
     // The handle of a library that unloaded itself may name another module by now.
     if (!m_libraryGuard.IsLibraryLoaded()) {
-        AfxMessageBox((L"Brimlok.dll已在调用期间卸载了自己，不再加载，无法调用 " + Widen(name)).c_str(), MB_OK);
+        AfxMessageBox((L"Brimlok.dll已在调用期间卸载了自己，不再加载，无法调用 " + name).c_str(), MB_OK);
         return nullptr;
     }
-    FARPROC found = GetProcAddress(m_hLibrary, name);
-    if (found == nullptr) AfxMessageBox((L"Brimlok.dll中找不到入口点 " + Widen(name)).c_str(), MB_OK);
+    FARPROC found = GetProcAddress(m_hLibrary, brimlok::NameOf(entryPoint).data());
+    if (found == nullptr) AfxMessageBox((L"Brimlok.dll中找不到入口点 " + name).c_str(), MB_OK);
     return found;
 }
 

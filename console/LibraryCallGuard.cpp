@@ -13,12 +13,6 @@ namespace {
 constexpr DWORD kAccessViolation = 0xC0000005;
 constexpr DWORD kStackOverflow = 0xC00000FD;
 
-std::wstring Widen(const char* text) {
-    std::wstring wide;
-    for (; *text != '\0'; ++text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*text)));
-    return wide;
-}
-
 // For an access violation: what the library did, and where.
 std::wstring AccessLine(const FaultRecord& fault) {
     if (fault.parameterCount < 2) return {};
@@ -75,15 +69,15 @@ void LibraryCallGuard::Refuse(std::wstring command) {
     m_refused += L"“" + command + L"”";
 }
 
-bool LibraryCallGuard::Run(const char* entryPoint, std::initializer_list<CalleeBuffer> buffers,
+bool LibraryCallGuard::Run(brimlok::EntryPoint entryPoint, std::initializer_list<CalleeBuffer> buffers,
                            const LibraryCall& call) {
     GuardedCallRecord record;
-    m_running = entryPoint;
+    m_running = brimlok::NameOf(entryPoint).data();
     bool returned = CallGuarded(call, record);
     m_running = nullptr;
     if (!returned) ReadExceptionText(record.fault.cxx);
 
-    std::wstring name = Widen(entryPoint);
+    std::wstring name = brimlok::WideNameOf(entryPoint);
     std::wstring report = returned ? CallerStateLines(name, record.change) : FaultLines(name, buffers, record.fault);
     std::wstring sentinels = returned ? SentinelLines(name, buffers) : std::wstring();
     std::wstring heap = HeapLines(name);

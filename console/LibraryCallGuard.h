@@ -41,7 +41,7 @@ public:
         static_assert(sizeof...(Parameters) == sizeof...(Arguments) && sizeof...(Parameters) <= 3,
                       "the guard frame passes up to three arguments");
         LibraryCall call{reinterpret_cast<const void*>(function), {Word(static_cast<Parameters>(arguments))...}};
-        return Run(brimlok::NameOf(entryPoint).data(), buffers, call);
+        return Run(entryPoint, buffers, call);
     }
 
 private:
@@ -54,7 +54,7 @@ private:
         }
     }
 
-    bool Run(const char* entryPoint, std::initializer_list<CalleeBuffer> buffers, const LibraryCall& call);
+    bool Run(brimlok::EntryPoint entryPoint, std::initializer_list<CalleeBuffer> buffers, const LibraryCall& call);
     // The lines of the report, each ending in a line break; empty when all was well.
     std::wstring FaultLines(const std::wstring& entryPoint, std::initializer_list<CalleeBuffer> buffers,
                             const FaultRecord& fault);

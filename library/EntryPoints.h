@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace brimlok {
@@ -57,6 +58,12 @@ constexpr const EntryPointInfo& InfoOf(EntryPoint entryPoint) {
 }
 
 constexpr std::string_view NameOf(EntryPoint entryPoint) { return InfoOf(entryPoint).name; }
+
+// The name in UTF-16, for the texts a user reads (the names are ASCII).
+inline std::wstring WideNameOf(EntryPoint entryPoint) {
+    std::string_view name = NameOf(entryPoint);
+    return std::wstring(name.begin(), name.end());
+}
 
 // Null when no entry point has this exact name.
 constexpr const EntryPointInfo* FindEntryPoint(std::string_view name) {
