@@ -1,15 +1,9 @@
 # Cross-compiles 32-bit Windows programs on Debian with mingw-w64 (posix threads).
-set(CMAKE_SYSTEM_NAME Windows)
+set(WINDOWS_CROSS_TRIPLE i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/windows-cross.cmake)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-# The resource script is UTF-8 (Chinese texts).
-set(CMAKE_RC_FLAGS_INIT "-c 65001")
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # 32-bit programs cannot run on our Debian machines (no 32-bit Wine): built and checked, not run.
 # Static runtime: the programs need no DLL beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
