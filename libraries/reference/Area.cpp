@@ -71,7 +71,8 @@ Area::Notice Area::MendKeyCopy(const AreaMetadata& metadata) const {
         why = L"文件不存在";
     } else {
         try {
-            if (!KeyCopyMatches(metadata)) why = L"它的密钥与元数据的不同";
+            AreaKey copy = m_keyCopy.Read();
+            if (copy.id != metadata.id() || copy.key != metadata.key()) why = L"它的密钥与元数据的不同";
         } catch (const AreaError& error) {
             why = error.detail().empty() ? L"无法打开" : error.detail();
         }
@@ -79,16 +80,6 @@ Area::Notice Area::MendKeyCopy(const AreaMetadata& metadata) const {
     if (why.empty()) return std::nullopt;
     m_keyCopy.Write(metadata);
     return AreaError(Failure::KeyCopyRepaired, m_keyCopy.path(), 0, why);
-}
-
-// The metadata's sealed key has just opened: a copy holding the same blob for the same id opens
-// to the same key, so only a copy sealed apart is unsealed again (one DPAPI call a start, not two).
-bool Area::KeyCopyMatches(const AreaMetadata& metadata) const {
-    SealedKeyCopy sealed = m_keyCopy.ReadSealed();
-    if (sealed.id != metadata.id()) return false;
-    if (sealed.sealedKey == metadata.sealedKey()) return true;
-    AreaKey copy = m_keyCopy.Read();
-    return copy.key == metadata.key();
 }
 
 bool Area::KeyCopyOpens() const {

@@ -54,7 +54,6 @@ private:
     AreaError Explained(AreaError error) const;
     bool KeyCopyOpens() const;
     Notice MendKeyCopy(const AreaMetadata& metadata) const;
-    bool KeyCopyMatches(const AreaMetadata& metadata) const;
     void CheckGeneration(const AreaMetadata& metadata) const;
     // Under the lock: the latest metadata, changed and saved when the change says so.
     AreaMetadata Update(const std::wstring& full, const Change& change) const;

@@ -38,7 +38,7 @@ void KeyCopy::Write(const AreaMetadata& metadata) const {
     temp.ReplaceTarget(temp.file().Stamp());
 }
 
-SealedKeyCopy KeyCopy::ReadSealed() const {
+AreaKey KeyCopy::Read() const {
     File file = File::OpenRead(m_path);
     std::uint64_t size = file.Size();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(size, kMaxSize)));
@@ -49,23 +49,14 @@ SealedKeyCopy KeyCopy::ReadSealed() const {
         reader.Damaged(L"不是加密区密钥副本");
     if (reader.Get16() != kVersion) reader.Damaged(L"不支持的密钥副本版本");
     reader.Get16();
-    SealedKeyCopy copy;
+    AreaKey copy;
     auto id = reader.Take(copy.id.size());
     std::copy(id.begin(), id.end(), copy.id.begin());
     auto sealed = reader.Take(reader.Get32());
-    copy.sealedKey.assign(sealed.begin(), sealed.end());
     if (!reader.AtEnd()) reader.Damaged(L"密钥副本末尾有多余数据");
-    return copy;
-}
-
-AreaKey KeyCopy::Read() const {
-    SealedKeyCopy sealed = ReadSealed();
-    AreaKey copy;
-    copy.id = sealed.id;
     // DPAPI authenticates the blob and, through the entropy, the id beside it.
-    copy.key = DpapiSeal::Open(sealed.sealedKey, copy.id, m_path);
-    if (copy.key.size() != AesGcm::kKeySize)
-        throw AreaError(Failure::AreaDamaged, m_path, ERROR_INVALID_DATA, L"密钥长度无效");
+    copy.key = DpapiSeal::Open(sealed, copy.id, m_path);
+    if (copy.key.size() != AesGcm::kKeySize) reader.Damaged(L"密钥长度无效");
     return copy;
 }
 

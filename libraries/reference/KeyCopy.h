@@ -7,21 +7,13 @@
 #include "AreaMetadata.h"
 #include "WipingAllocator.h"
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace reflib {
 
 struct AreaKey {
     AreaId id{};
     SecureBytes key;
-};
-
-// The file as written: the id and the key still sealed.
-struct SealedKeyCopy {
-    AreaId id{};
-    std::vector<std::uint8_t> sealedKey;
 };
 
 class KeyCopy {
@@ -36,8 +28,6 @@ public:
     void Write(const AreaMetadata& metadata) const;
     // Throws AreaDamaged when it does not open for this user.
     AreaKey Read() const;
-    // Parsed and checked, not unsealed. Throws AreaDamaged when the file is no key copy.
-    SealedKeyCopy ReadSealed() const;
     const std::wstring& path() const { return m_path; }
 
 private:
