@@ -22,7 +22,7 @@ std::wstring Upper(std::wstring text) {
 // A folder that cannot be opened has no other spelling to find.
 std::wstring FinalPathOr(const std::wstring& folder) {
     try {
-        return PathIdentity::Of(folder).finalPath();
+        return PathIdentity::FinalPathOf(folder);
     } catch (const AreaError&) {
         return folder;
     }

@@ -10,7 +10,7 @@ namespace reflib {
 
 namespace {
 
-std::wstring FinalPathOf(HANDLE handle, const std::wstring& full) {
+std::wstring FinalPathByHandle(HANDLE handle, const std::wstring& full) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
@@ -27,21 +27,30 @@ std::wstring FinalPathOf(HANDLE handle, const std::wstring& full) {
     return path;
 }
 
+// No access to the contents, every sharing: asking who a file is never disturbs its users.
+UniqueKernelHandle OpenForIdentity(const std::wstring& full) {
+    HANDLE handle = CreateFileW(PathName::ForApi(full).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw AreaError::FromLastError(full);
+    return UniqueKernelHandle(handle);
+}
+
 }  // namespace
 
 PathIdentity::PathIdentity(std::wstring finalPath, DWORD attributes, DWORD links)
     : m_finalPath(std::move(finalPath)), m_attributes(attributes), m_links(links) {}
 
 PathIdentity PathIdentity::Of(const std::wstring& full) {
-    // No access to the contents, every sharing: asking who a file is never disturbs its users.
-    HANDLE handle = CreateFileW(PathName::ForApi(full).c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw AreaError::FromLastError(full);
-    UniqueKernelHandle owner(handle);
+    UniqueKernelHandle handle = OpenForIdentity(full);
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(handle, &information)) throw AreaError(Failure::System, full, GetLastError());
-    return PathIdentity(FinalPathOf(handle, full), information.dwFileAttributes, information.nNumberOfLinks);
+    if (!GetFileInformationByHandle(handle.get(), &information)) throw AreaError(Failure::System, full, GetLastError());
+    return PathIdentity(FinalPathByHandle(handle.get(), full), information.dwFileAttributes,
+                        information.nNumberOfLinks);
+}
+
+std::wstring PathIdentity::FinalPathOf(const std::wstring& full) {
+    return FinalPathByHandle(OpenForIdentity(full).get(), full);
 }
 
 bool PathIdentity::SamePath(const std::wstring& left, const std::wstring& right) {

@@ -13,6 +13,9 @@ class PathIdentity {
 public:
     // Opens the file or folder (nothing is read); throws AreaError when it cannot be opened.
     static PathIdentity Of(const std::wstring& full);
+    // The final path alone, for what every call asks: under Wine, reading the file's information
+    // as well made each call's private bytes grow, enough for repeated calls to look like a leak.
+    static std::wstring FinalPathOf(const std::wstring& full);
     // Paths compare without regard to case, as the file system does.
     static bool SamePath(const std::wstring& left, const std::wstring& right);
 
