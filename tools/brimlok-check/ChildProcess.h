@@ -1,6 +1,7 @@
-// A child process with no window whose standard handles lead nowhere, and that
-// inherits no other handle of ours: whatever the library prints or starts
-// cannot hold the checker's output open.
+// A child process with no window whose standard input and output lead
+// nowhere, whose standard error goes to a file of its own (an assertion's
+// text), and that inherits no other handle of ours: whatever the library
+// prints or starts cannot hold the checker's output open.
 #pragma once
 
 #include "common/UniqueHandle.h"
@@ -10,7 +11,7 @@
 
 class ChildProcess {
 public:
-    explicit ChildProcess(std::wstring commandLine);
+    ChildProcess(std::wstring commandLine, const std::wstring& errorPath);
 
     // The exit code, or nothing when it still runs after the given time.
     std::optional<DWORD> Wait(DWORD milliseconds) const;

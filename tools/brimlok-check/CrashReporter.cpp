@@ -1,5 +1,8 @@
 #include "CrashReporter.h"
 
+#include "common/FaultText.h"
+#include "common/Utf8.h"
+
 #include <cstdio>
 
 CrashReporter::CrashReporter(const ReportWriter& report) : m_report(report) {
@@ -32,4 +35,6 @@ void CrashReporter::Record(const EXCEPTION_RECORD& record) const {
     int length = std::snprintf(line, sizeof line, "crash %lx %llu %llx\n",
                                static_cast<unsigned long>(record.ExceptionCode), access, address);
     if (length > 0) m_report.Raw(line, static_cast<std::size_t>(length));
+    // Written after the code, so a heap too damaged for this still leaves the crash itself recorded.
+    m_report.Line("crash-at " + ToUtf8(CodeLocation(record.ExceptionAddress)));
 }

@@ -30,7 +30,7 @@ struct EntryPointResult {
         for (Check& check : checks) {
             if (check.id == id) return check;
         }
-        checks.push_back(Check{id, title, section, {}, {}, std::nullopt});
+        checks.push_back(Check{id, title, section, {}, {}, std::nullopt, {}, {}});
         return checks.back();
     }
     bool FailsIn(Section section) const {

@@ -86,7 +86,9 @@ std::string JUnitReport::Render() const {
                   Section::Contract,
                   {m_report.problem},
                   {},
-                  std::nullopt};
+                  std::nullopt,
+                  {},
+                  {}};
     if (m_report.verdict == Verdict::NotLoaded || m_report.verdict == Verdict::NotALibrary) {
         cases.push_back({"library", &library});
     }
