@@ -28,7 +28,9 @@ void CallAttribution::Attribute(const ProbeOutcome& outcome, const std::string& 
         std::wstring reproduce = command(calls[index], row->name);
         Check& check = row->CheckOf(checkId, title);
         CallAssessment call(outcome, index, CallAssessment::CapacityOf(*probe));
-        for (const std::wstring& breach : call.Breaches()) check.Add(words + breach, reproduce);
+        for (const std::wstring& breach : call.Breaches()) {
+            if (FirstTime(*row, check, breach)) check.Add(words + breach, reproduce);
+        }
         if (call.Outcome().end == CallEnd::Hung) m_hung.insert(std::string(row->name));
         if (!call.Returned()) {
             if (row->outcome.end == CallEnd::Returned) row->outcome = call.Outcome();
@@ -38,15 +40,21 @@ void CallAttribution::Attribute(const ProbeOutcome& outcome, const std::string& 
     }
 }
 
+bool CallAttribution::FirstTime(const EntryPointResult& row, const Check& check, const std::wstring& breach) const {
+    return m_said.insert(FromUtf8(row.name).value_or(L"") + L"\t" + FromUtf8(check.id).value_or(L"") + L"\t" + breach)
+        .second;
+}
+
 void CallAttribution::Returned(EntryPointResult& row, Check& check, Probe probe, const CallRecord& call,
                                const std::wstring& words, const std::wstring& command) const {
     if (probe == Probe::GetRootPathList) {
-        RootPathListAssessment list(call.buffer, GetACP());
-        for (const std::wstring& breach : list.Breaches()) check.Add(words + breach, command);
+        for (const std::wstring& breach : RootPathListAssessment(call.buffer, GetACP()).Breaches()) {
+            if (FirstTime(row, check, breach)) check.Add(words + breach, command);
+        }
     } else if (probe != Probe::CreateVisitJunctionDirectory) {
         std::size_t leftover = probe == Probe::CreateJunctionLeftover ? kLeftoverText.size() : 0;
         for (const std::wstring& breach : ErrorTextAssessment(call.buffer, leftover).Breaches()) {
-            check.Add(words + breach, command);
+            if (FirstTime(row, check, breach)) check.Add(words + breach, command);
         }
     }
     SideEffects(row, call, command);

@@ -28,9 +28,12 @@ public:
     void SideEffects(EntryPointResult& row, const CallRecord& call, const std::wstring& command) const;
 
 private:
+    bool FirstTime(const EntryPointResult& row, const Check& check, const std::wstring& breach) const;
     void Returned(EntryPointResult& row, Check& check, Probe probe, const CallRecord& call, const std::wstring& words,
                   const std::wstring& command) const;
 
     RunReport& m_report;
     std::set<std::string, std::less<>>& m_hung;
+    // What each check of each entry point said already: a breach met again on a later call is not said again.
+    mutable std::set<std::wstring> m_said;
 };

@@ -178,17 +178,20 @@ void Checker::CheckEntryPoints(RunReport& report, ProbeRunner& runner, const Pro
             std::string_view name = brimlok::NameOf(which);
             return !m_crashed.count(name) && !m_hung.count(name);
         };
-        runner.StartUpFirst(alone(brimlok::EntryPoint::CreateSafeBox) && alone(brimlok::EntryPoint::CreateJunction));
+        runner.StartUpFirst(alone(brimlok::EntryPoint::CreateSafeBox), alone(brimlok::EntryPoint::CreateJunction));
     }
     RunSections(report, runner, exports);
     report.entryPoints.push_back(Examine(last, runner, exports));
     FillReproducers(report);
-    bool failed = std::any_of(report.entryPoints.begin(), report.entryPoints.end(),
-                              [](const auto& result) { return result.Broken() || result.Leaks(); });
+    bool failed = std::any_of(report.entryPoints.begin(), report.entryPoints.end(), [](const auto& result) {
+        return result.Broken() || result.Leaks() || result.Misbehaves();
+    });
     failed = failed || std::any_of(report.behaviour.begin(), report.behaviour.end(),
                                    [](const auto& check) { return check.Failed(); });
     report.verdict = failed ? Verdict::Broken : Verdict::Kept;
 }
+
+CallAttribution Checker::Attribution(RunReport& report) { return CallAttribution(report, m_hung); }
 
 bool Checker::Usable(const ProbeReport& exports, std::string_view name) const {
     auto found = exports.exports.find(name);
@@ -207,10 +210,10 @@ void Checker::RunSections(RunReport& report, const ProbeRunner& runner, const Pr
         report.behaviour = BehaviourCheck(runner, runner.WorkFolder(), usable).Run();
     }
     if (!m_request.Runs(L"repeat")) return;
-    // A file call is undone by its counterpart only when that one behaves: else its fault would be blamed here.
+    // A file call is undone by its counterpart when that one returned alone; each call answers for itself.
     auto sound = [&](std::string_view name) {
         return std::any_of(report.entryPoints.begin(), report.entryPoints.end(), [&](const auto& result) {
-            return result.name == name && result.found && !FailedAlone(name) && !result.Broken();
+            return result.name == name && result.found && !FailedAlone(name);
         });
     };
     bool undo = sound(kEncFile) && sound(kDecFile);
@@ -285,17 +288,15 @@ bool Checker::OwnCall(EntryPointResult& result, const ProbeOutcome& outcome) {
         if (!outcome.report.returned) m_crashed.insert(std::string(result.name));
         if (outcome.hungAfterMs) m_hung.insert(std::string(result.name));
         if (outcome.report.returned) {
-            CallAttribution(*m_report, m_hung).SideEffects(result, outcome.report.LastCall(), {});
+            Attribution(*m_report).SideEffects(result, outcome.report.LastCall(), {});
         }
         return true;
     }
     // The rows are not in the report yet while they are examined: this one's start-up call answers for itself.
     result.remark = L"not called: a start-up call before it in its process did not return";
-    CallAttribution(*m_report, m_hung)
-        .Attribute(outcome, "call", L"the call returns and writes nothing outside its buffer", StartUpContext,
-                   [&](const CallRecord&, std::string_view entryPoint) {
-                       return m_reproducer.Command(L"contract", entryPoint);
-                   });
+    Attribution(*m_report).Attribute(
+        outcome, "call", L"the call returns and writes nothing outside its buffer", StartUpContext,
+        [&](const CallRecord&, std::string_view entryPoint) { return m_reproducer.Command(L"contract", entryPoint); });
     return false;
 }
 
@@ -372,24 +373,25 @@ void Checker::CheckSequence(RunReport& report, const ProbeRunner& runner) {
     if (options.calls.empty()) return;
     ProbeOutcome outcome = runner.Run(Probe::Sequence, options);
     std::wstring previous;
-    CallAttribution(report, m_hung)
-        .Attribute(
-            outcome, "sequence", title,
-            [&](const CallRecord& call) {
-                std::wstring context = L"in the console's sequence in one process, " +
-                                       (previous.empty() ? L"as its first call" : L"after " + previous) + L": ";
-                previous = EntryPointOf(call);
-                return context;
-            },
-            [&](const CallRecord&, std::string_view) { return m_reproducer.Command(L"sequence"); });
+    Attribution(report).Attribute(
+        outcome, "sequence", title,
+        [&](const CallRecord& call) {
+            std::wstring context = L"in the console's sequence in one process, " +
+                                   (previous.empty() ? L"as its first call" : L"after " + previous) + L": ";
+            previous = EntryPointOf(call);
+            return context;
+        },
+        [&](const CallRecord&, std::string_view) { return m_reproducer.Command(L"sequence"); });
 }
 
 // Each case a round trip in one child; a crash ends the child, and the next starts after the case it died in.
 void Checker::CheckInputs(RunReport& report, const ProbeRunner& runner) {
-    CallAttribution attribution(report, m_hung);
-    const std::wstring title = L"every input of the input matrix makes a full round trip";
+    CallAttribution attribution = Attribution(report);
+    const std::wstring title = L"every call of the input matrix returns and keeps the contract";
+    const std::wstring roundTrip = L"every input of the input matrix makes a full round trip";
     for (brimlok::EntryPoint which : {brimlok::EntryPoint::EncFile, brimlok::EntryPoint::DecFile}) {
         attribution.RowOf(brimlok::NameOf(which))->CheckOf("inputs", title);
+        attribution.RowOf(brimlok::NameOf(which))->CheckOf("round-trip", roundTrip, Section::Behaviour);
     }
     auto context = [](const CallRecord& call) {
         const InputCase* input = InputMatrix::Named(call.input);
@@ -410,7 +412,8 @@ void Checker::CheckInputs(RunReport& report, const ProbeRunner& runner) {
             call.input = finding.input;
             EntryPointResult* row =
                 attribution.RowOf(InfoOf(ProbeNamed(Wide(finding.probe)).value_or(Probe::EncFile)).entryPoint);
-            row->CheckOf("inputs", title).Add(context(call) + finding.text, command(call, row->name));
+            row->CheckOf("round-trip", roundTrip, Section::Behaviour)
+                .Add(context(call) + finding.text, command(call, row->name));
         }
         for (const std::wstring& skipped : outcome.report.inputsSkipped) {
             attribution.RowOf(brimlok::NameOf(brimlok::EntryPoint::EncFile))->remark =
@@ -438,16 +441,15 @@ void Checker::CheckRepeated(RunReport& report, EntryPointResult& result, const P
     ProbeOutcome outcome = runner.Repeat(*probe, m_request.repeat, undo);
     const std::wstring of = L" of " + std::to_wstring(m_request.repeat);
     const std::string measured(InfoOf(*probe).argument.begin(), InfoOf(*probe).argument.end());
-    CallAttribution(report, m_hung)
-        .Attribute(
-            outcome, "repeat", title,
-            [&](const CallRecord& call) {
-                if (call.number == 0) return StartUpContext(call);
-                std::wstring context = L"on call " + std::to_wstring(call.number) + of;
-                if (call.probe != measured) context += L", made to undo a repeated " + Wide(result.name);
-                return context + L": ";
-            },
-            [&](const CallRecord&, std::string_view) { return m_reproducer.Command(L"repeat", result.name); });
+    Attribution(report).Attribute(
+        outcome, "repeat", title,
+        [&](const CallRecord& call) {
+            if (call.number == 0) return StartUpContext(call);
+            std::wstring context = L"on call " + std::to_wstring(call.number) + of;
+            if (call.probe != measured) context += L", made to undo a repeated " + Wide(result.name);
+            return context + L": ";
+        },
+        [&](const CallRecord&, std::string_view) { return m_reproducer.Command(L"repeat", result.name); });
     for (const CallRecord& call : outcome.report.calls) {
         if (call.probe != measured || call.number < 2 || !call.returned || !result.remark.empty()) continue;
         std::wstring text = *probe == Probe::GetRootPathList || *probe == Probe::CreateVisitJunctionDirectory
@@ -486,7 +488,7 @@ void Checker::FillReproducers(RunReport& report) const {
         check.reproduce.resize(check.findings.size());
         for (std::wstring& command : check.reproduce) {
             if (!command.empty()) continue;
-            command = check.section == Section::Behaviour
+            command = check.section == Section::Behaviour && check.id != "round-trip"
                           ? m_reproducer.Command(L"behaviour")
                           : m_reproducer.Command(Reproducer::SectionOf(check.id), entryPoint);
         }

@@ -54,4 +54,5 @@ private:
     RunReport* m_report = nullptr;                 // the run being made, for the attribution of calls
     std::set<std::string, std::less<>> m_hung;     // entry points that hung once: never called again
     std::set<std::string, std::less<>> m_crashed;  // entry points whose own call did not return
+    CallAttribution Attribution(RunReport& report);
 };

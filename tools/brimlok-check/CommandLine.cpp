@@ -108,8 +108,8 @@ std::optional<UsageError> CommandLine::ProbeWord(const std::wstring& word, Probe
     std::size_t equals = word.find(L'=');
     std::wstring key = word.substr(0, equals);
     std::wstring value = equals == std::wstring::npos ? std::wstring() : word.substr(equals + 1);
-    if (key == L"undo" || key == L"startup") {
-        (key == L"undo" ? request.undo : request.startUp) = true;
+    if (key == L"undo") {
+        request.undo = true;
     } else if (key == L"file") {
         request.filePath = value;
     } else if (key == L"work") {
@@ -124,12 +124,12 @@ std::optional<UsageError> CommandLine::ProbeWord(const std::wstring& word, Probe
         } else {
             request.from = *number;
         }
-    } else if (key == L"calls") {
+    } else if (key == L"calls" || key == L"startup") {
         for (std::size_t start = 0; start < value.size();) {
             std::size_t comma = std::min(value.find(L',', start), value.size());
             auto probe = ProbeNamed(std::wstring_view(value).substr(start, comma - start));
             if (!probe) return UsageError{L"unknown probe in \"" + word + L"\""};
-            request.calls.push_back(*probe);
+            (key == L"calls" ? request.calls : request.startUp).push_back(*probe);
             start = comma + 1;
         }
     } else {

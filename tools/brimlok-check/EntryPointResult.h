@@ -39,4 +39,6 @@ struct EntryPointResult {
     }
     bool Broken() const { return FailsIn(Section::Contract); }
     bool Leaks() const { return FailsIn(Section::Leak); }
+    // Keeps the contract but fails a round trip of the input matrix.
+    bool Misbehaves() const { return FailsIn(Section::Behaviour); }
 };

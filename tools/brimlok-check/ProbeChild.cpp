@@ -56,7 +56,7 @@ void ProbeChild::RunProbe(const ReportWriter& report) {
     } else if (m_request.probe == Probe::Sequence) {
         RunSequence(call);
     } else {
-        if (m_request.startUp) StartUp(call);
+        StartUp(call);
         if (m_request.probe == Probe::Inputs) {
             InputChild(call, m_request.workFolder, m_request.from, m_request.input).Run(report);
         } else if (m_request.repeat > 0) {
@@ -85,7 +85,7 @@ void ProbeChild::CheckExports(const ReportWriter& report, HMODULE library) const
 // As the console starts: one buffer, cleared before each of the two calls.
 void ProbeChild::StartUp(const GuardedCall& call) const {
     std::optional<GuardedBuffer> buffer = GuardedCall::BufferFor(Probe::CreateSafeBox);
-    for (Probe probe : StartUpBefore(m_request.probe)) {
+    for (Probe probe : m_request.startUp) {
         if (FARPROC found = call.Find(probe)) call.Make(probe, found, {}, &*buffer, CallLabel{0, {}, true, false});
     }
 }

@@ -14,14 +14,14 @@ struct ProbeRequest {
     Probe probe = Probe::Exports;
     std::wstring reportPath;
     std::wstring libraryPath;
-    std::wstring filePath;     // the file EncFile and DecFile work on
-    unsigned repeat = 0;       // more than 0: the call repeated so often, with its costs measured
-    bool undo = false;         // a repeated file call is undone by its counterpart each time
-    bool startUp = false;      // the console's start-up calls first, as in the console's process
-    std::wstring workFolder;   // where the input matrix makes its files
-    std::size_t from = 0;      // the input matrix's first case
-    std::wstring input;        // only this case of the input matrix
-    std::vector<Probe> calls;  // the sequence's calls, in order
+    std::wstring filePath;       // the file EncFile and DecFile work on
+    unsigned repeat = 0;         // more than 0: the call repeated so often, with its costs measured
+    bool undo = false;           // a repeated file call is undone by its counterpart each time
+    std::vector<Probe> startUp;  // the console's start-up calls made first, as in the console's process
+    std::wstring workFolder;     // where the input matrix makes its files
+    std::size_t from = 0;        // the input matrix's first case
+    std::wstring input;          // only this case of the input matrix
+    std::vector<Probe> calls;    // the sequence's calls, in order
 };
 
 class ProbeChild {

@@ -5,6 +5,7 @@
 #include "Win32Error.h"
 #include "common/Files.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -58,7 +59,11 @@ std::wstring ProbeRunner::Arguments(Probe probe, const ProbeOptions& options) co
     std::wstring arguments = L" " + text::QuoteArgument(L"file=" + (options.file.empty() ? m_filePath : options.file));
     if (options.repeat > 0) arguments += L" repeat=" + std::to_wstring(options.repeat);
     if (options.undo) arguments += L" undo";
-    if (m_startUp && !StartUpBefore(probe).empty()) arguments += L" startup";
+    std::vector<Probe> startUp;
+    for (Probe before : StartUpBefore(probe)) {
+        if (std::find(m_startUp.begin(), m_startUp.end(), before) != m_startUp.end()) startUp.push_back(before);
+    }
+    if (!startUp.empty()) arguments += L" startup=" + CallNames(startUp);
     if (probe == Probe::Inputs) {
         arguments += L" " + text::QuoteArgument(L"work=" + m_workFolder) + L" from=" + std::to_wstring(options.from);
         if (!options.input.empty()) arguments += L" " + text::QuoteArgument(L"input=" + options.input);

@@ -35,8 +35,11 @@ public:
 
     // The console's start-up calls are made first in every later child (they
     // returned soundly alone), as the console makes them first in its process.
-    void StartUpFirst(bool startUp) { m_startUp = startUp; }
-    bool StartsUpFirst() const { return m_startUp; }
+    void StartUpFirst(bool createSafeBox, bool createJunction) {
+        m_startUp.clear();
+        if (createSafeBox) m_startUp.push_back(Probe::CreateSafeBox);
+        if (createJunction) m_startUp.push_back(Probe::CreateJunctionCleared);
+    }
     const std::wstring& WorkFolder() const { return m_workFolder; }
     const std::wstring& FilePath() const { return m_filePath; }
 
@@ -55,5 +58,5 @@ private:
     std::wstring m_workFolder;
     std::wstring m_filePath;
     DWORD m_timeoutMs;
-    bool m_startUp = false;
+    std::vector<Probe> m_startUp;
 };

@@ -23,7 +23,7 @@ std::wstring Reproducer::Command(std::wstring_view section, std::string_view ent
 
 std::wstring_view Reproducer::SectionOf(const std::string& checkId) {
     if (checkId == "sequence") return L"sequence";
-    if (checkId == "inputs") return L"inputs";
+    if (checkId == "inputs" || checkId == "round-trip") return L"inputs";
     if (checkId == "repeat" || checkId == "leak") return L"repeat";
     return L"contract";
 }
