@@ -36,8 +36,17 @@ std::vector<std::string> EntryPointNames() {
     return names;
 }
 
+constexpr wchar_t kVisitFolder[] = L"C:\\TessavoWorkDir_Visit";
+
+// The contract asks for the visitor folder; a script that says nothing of it makes it.
+std::string WithVisitorFolder(std::string script) {
+    if (script.find("Brimlok_CreateVisitJunctionDirectory") != std::string::npos) return script;
+    return script + "Brimlok_CreateVisitJunctionDirectory mkdir C:\\TessavoWorkDir_Visit\n";
+}
+
 // "{list}" in a script names a file holding the case's root path list bytes.
 std::wstring WriteScript(const TempFolder& folder, std::string script, std::string_view listBytes) {
+    script = WithVisitorFolder(std::move(script));
     std::string listPath = ToUtf8(WriteFileBytes(folder.File(L"list.bin"), listBytes));
     for (std::size_t at; (at = script.find("{list}")) != std::string::npos;) script.replace(at, 6, listPath);
     return WriteFileBytes(folder.File(L"script.txt"), script);
@@ -89,6 +98,7 @@ TEST_P(BrimlokCheckFault, IsFoundAndNamedAgainstItsEntryPoint) {
     arguments.insert(arguments.end(), fault.options.begin(), fault.options.end());
     arguments.push_back(fault.library);
     CheckerResult result = CheckerRun(arguments, {{standin::kScriptVariable, script}}).Run();
+    RemoveDirectoryW(kVisitFolder);
     CheckerOutput output(result.output);
 
     EXPECT_EQ(result.exitCode, 1u) << result.output << result.errors;
@@ -180,6 +190,7 @@ TEST_P(BrimlokCheckKept, ExitsZeroAndCallsInTheConsolesOrderOnClearedBuffers) {
     if (kept.destructive) arguments.insert(arguments.begin(), L"--destructive");
     CheckerResult result =
         CheckerRun(arguments, {{standin::kScriptVariable, script}, {standin::kLogVariable, log.wstring()}}).Run();
+    RemoveDirectoryW(kVisitFolder);
     CheckerOutput output(result.output);
 
     EXPECT_EQ(result.exitCode, 0u) << result.output << result.errors;
@@ -191,24 +202,31 @@ TEST_P(BrimlokCheckKept, ExitsZeroAndCallsInTheConsolesOrderOnClearedBuffers) {
         EXPECT_EQ(row[3], kept.verdicts[index]) << names[index];
     }
 
-    // Name, capacity, and whether the buffer arrived cleared: only the second
-    // junction call gets a buffer that still holds a text.
-    std::vector<std::string> expected{"Brimlok_CreateSafeBox\t1024\t1",    "Brimlok_CreateJunction\t1024\t1",
-                                      "Brimlok_CreateJunction\t1024\t0",   "Brimlok_EncFile\t1024\t1",
-                                      "Brimlok_DecFile\t1024\t1",          "Brimlok_CreateVisitJunctionDirectory\t-\t-",
-                                      "Brimlok_GetRootPathList\t102400\t1"};
-    if (kept.destructive) expected.push_back("Brimlok_DeleteSafebox\t1024\t1");
+    // Name, capacity, and whether the buffer arrived cleared: only the junction
+    // call given a leftover gets a buffer that still holds a text. Every call
+    // after the start-up ones is made in a process where the console's start-up
+    // calls came first; then the console's sequence, in one process.
+    const std::string area = "Brimlok_CreateSafeBox\t1024\t1";
+    const std::string junction = "Brimlok_CreateJunction\t1024\t1";
+    std::vector<std::string> expected{area, area, junction, area, "Brimlok_CreateJunction\t1024\t0"};
+    const std::vector<std::string> later{"Brimlok_EncFile\t1024\t1", "Brimlok_DecFile\t1024\t1",
+                                         "Brimlok_CreateVisitJunctionDirectory\t-\t-",
+                                         "Brimlok_GetRootPathList\t102400\t1"};
+    for (const std::string& call : later) expected.insert(expected.end(), {area, junction, call});
+    expected.insert(expected.end(), {area, junction});
+    expected.insert(expected.end(), later.begin(), later.end());
+    if (kept.destructive) expected.insert(expected.end(), {area, junction, "Brimlok_DeleteSafebox\t1024\t1"});
     std::vector<std::string> calls = ReadLines(log);
     ASSERT_EQ(calls.size(), expected.size()) << result.output;
     for (std::size_t index = 0; index < calls.size(); ++index) {
         std::vector<std::string> fields = Fields(calls[index]);
         fields.resize(3);
-        EXPECT_EQ(fields[0] + "\t" + fields[1] + "\t" + fields[2], expected[index]);
+        EXPECT_EQ(fields[0] + "\t" + fields[1] + "\t" + fields[2], expected[index]) << "call " << index;
     }
 
     // Encrypt and decrypt work on one file of the checker's own, gone afterwards.
-    std::vector<std::string> encrypt = Fields(calls[3]);
-    std::vector<std::string> decrypt = Fields(calls[4]);
+    std::vector<std::string> encrypt = Fields(calls[7]);
+    std::vector<std::string> decrypt = Fields(calls[10]);
     ASSERT_EQ(encrypt.size(), 4u);
     ASSERT_EQ(decrypt.size(), 4u);
     EXPECT_EQ(encrypt[3], decrypt[3]);
@@ -238,6 +256,7 @@ TEST(BrimlokCheckReference, KeepsTheContractWithItsOwnArea) {
         CheckerRun({L"--destructive", REFERENCE_DLL},
                    {{L"BRIMLOK_AREA_DIR", folder.File(L"area")}, {L"BRIMLOK_JUNCTION_PATH", folder.File(L"link")}})
             .Run();
+    RemoveDirectoryW(kVisitFolder);
     CheckerOutput output(result.output);
     EXPECT_EQ(result.exitCode, 0u) << result.output << result.errors;
     EXPECT_TRUE(output.Problems().empty()) << result.output;
@@ -248,6 +267,27 @@ TEST(BrimlokCheckReference, KeepsTheContractWithItsOwnArea) {
         EXPECT_EQ(row[3].rfind("ok", 0), 0u) << entryPoint << ": " << row[3];
     }
 #endif
+}
+
+// A call that hangs costs the timeout once: no later section calls that entry point again.
+TEST(BrimlokCheckHang, CostsTheTimeoutOncePerEntryPoint) {
+    TempFolder folder;
+    std::wstring script = WriteScript(folder, "Brimlok_EncFile hang\n", "");
+    std::filesystem::path log = folder.File(L"calls.log");
+    CheckerResult result = CheckerRun({L"--timeout", L"6", L"--repeat", L"3", STAND_IN_DLL},
+                                      {{standin::kScriptVariable, script}, {standin::kLogVariable, log.wstring()}})
+                               .Run();
+    RemoveDirectoryW(kVisitFolder);
+    EXPECT_EQ(result.exitCode, 1u) << result.output << result.errors;
+    std::vector<std::string> calls = ReadLines(log);
+    std::size_t encrypts = std::count_if(
+        calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("Brimlok_EncFile\t", 0) == 0; });
+    EXPECT_EQ(encrypts, 1u) << result.output;
+    std::vector<std::string> problems = CheckerOutput(result.output).Problems();
+    EXPECT_EQ(std::count_if(problems.begin(), problems.end(),
+                            [](const std::string& problem) { return problem.find("hung") != std::string::npos; }),
+              1)
+        << result.output;
 }
 
 // ---- Usage errors: a clear message on standard error, exit status 2, no table.
@@ -314,16 +354,41 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<UsageCase>);
 
 // The checker's own folder cannot be made: its failure, named with the folder it tried, exit status 2.
-TEST(BrimlokCheckTemporaryFolder, ThatCannotBeMadeEndsTheRunWithAMessage) {
+TEST(BrimlokCheckWorkFolder, ThatCannotBeMadeEndsTheRunWithAMessage) {
     TempFolder folder;
     const std::wstring missing = folder.File(L"missing\\deeper");
-    CheckerResult result = CheckerRun({STAND_IN_DLL}, {{L"TMP", missing}, {L"TEMP", missing}}).Run();
+    CheckerResult result = CheckerRun({L"--work-dir", missing, STAND_IN_DLL}).Run();
     EXPECT_EQ(result.exitCode, 2u) << result.output << result.errors;
-    EXPECT_NE(result.errors.find("brimlok-check: the check could not run: creating the checker's temporary folder in " +
+    EXPECT_NE(result.errors.find("brimlok-check: the check could not run: creating the checker's folder in " +
                                  ToUtf8(missing)),
               std::string::npos)
         << result.errors;
     EXPECT_EQ(result.output, "");
+}
+
+// The checker's folder is its own choice, whatever the user's temporary folder
+// is (one with a space here), or the one --work-dir names.
+TEST(BrimlokCheckWorkFolder, IsTheCheckersChoiceOrTheOneNamed) {
+    TempFolder folder;
+    const std::wstring spaced = folder.File(L"user name");
+    CreateDirectoryW(spaced.c_str(), nullptr);
+    const std::wstring script = WriteScript(folder, "", "");
+    EnvironmentVariables variables{{L"TMP", spaced}, {L"TEMP", spaced}, {standin::kScriptVariable, script}};
+    const std::vector<std::wstring> quick{L"--contract-only", L"--repeat", L"0"};
+    std::vector<std::wstring> arguments = quick;
+    arguments.push_back(STAND_IN_DLL);
+    CheckerResult chosen = CheckerRun(arguments, variables).Run();
+    EXPECT_EQ(chosen.exitCode, 0u) << chosen.output;
+    EXPECT_NE(chosen.output.find("The checker's own temporary folder C:\\brimlok-check-work\\brimlok-check-"),
+              std::string::npos)
+        << chosen.output;
+    arguments.insert(arguments.begin(), {L"--work-dir", folder.Path()});
+    CheckerResult named = CheckerRun(arguments, variables).Run();
+    RemoveDirectoryW(kVisitFolder);
+    EXPECT_EQ(named.exitCode, 0u) << named.output;
+    EXPECT_NE(named.output.find("The checker's own temporary folder " + ToUtf8(folder.Path()) + "\\brimlok-check-"),
+              std::string::npos)
+        << named.output;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <objbase.h>
 #include <tlhelp32.h>
-#include <xmmintrin.h>
 
 #include <cstdio>
 
@@ -49,6 +48,13 @@ unsigned X87Control() {
     return control;
 }
 
+// By instruction: the 32-bit build is not compiled for SSE, though every processor it runs on has it.
+unsigned Mxcsr() {
+    unsigned csr = 0;
+    __asm__ volatile("stmxcsr %0" : "=m"(csr));
+    return csr;
+}
+
 std::optional<unsigned> Threads() {
     UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
     if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -76,7 +82,7 @@ CallerState CallerState::Take(bool countThreads) {
     state.m_apartment = Apartment();
     state.m_x87Control = X87Control();
     // The exception flags are sticky results of arithmetic, not settings: only the control bits count.
-    state.m_mxcsrControl = _mm_getcsr() & ~0x3Fu;
+    state.m_mxcsrControl = Mxcsr() & ~0x3Fu;
     if (countThreads) state.m_threads = Threads();
     return state;
 }

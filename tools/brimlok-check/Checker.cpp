@@ -18,6 +18,7 @@
 #include "library/Brimlok.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -415,9 +416,13 @@ void Checker::CheckInputs(RunReport& report, const ProbeRunner& runner) {
             row->CheckOf("round-trip", roundTrip, Section::Behaviour)
                 .Add(context(call) + finding.text, command(call, row->name));
         }
-        for (const std::wstring& skipped : outcome.report.inputsSkipped) {
+        for (const auto& [name, why] : outcome.report.inputsSkipped) {
+            DWORD error = static_cast<DWORD>(std::strtoul(why.c_str(), nullptr, 10));
             attribution.RowOf(brimlok::NameOf(brimlok::EntryPoint::EncFile))->remark =
-                L"input " + skipped + L" not tried: the work folder's path is too long for it";
+                L"input " + name + L" not tried: " +
+                (why == "too-long" ? L"the work folder's path is too long for it"
+                                   : L"the checker could not make it here (" + Win32Error::SystemMessage(error) +
+                                         L"; under Wine a file name outside ASCII needs a UTF-8 Unix locale)");
         }
         const std::vector<CallRecord>& calls = outcome.report.calls;
         if (outcome.report.inputsDone || calls.empty() || outcome.hungAfterMs || !options.input.empty()) break;

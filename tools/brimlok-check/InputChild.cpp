@@ -60,9 +60,9 @@ void InputChild::Run(const ReportWriter& report) const {
 void InputChild::RoundTrip(const ReportWriter& report, const InputCase& input, const Side& encrypt,
                            const Side& decrypt) const {
     std::optional<std::wstring> path = InputMatrix::PathOf(input, m_workFolder);
-    if (!path || !InputMatrix::Prepare(input, *path)) {
-        report.Line("input-skipped " + ToUtf8(input.name));
-        return;
+    if (!path) return report.Line("input-skipped " + ToUtf8(input.name) + " too-long");
+    if (!InputMatrix::Prepare(input, *path)) {
+        return report.Line("input-skipped " + ToUtf8(input.name) + " " + std::to_string(GetLastError()));
     }
     std::optional<GuardedBuffer> buffer = GuardedCall::BufferFor(Probe::EncFile);
     std::string original = ReadWholeFile(*path);
@@ -110,8 +110,11 @@ void InputChild::JudgeDecrypt(const ReportWriter& report, const InputCase& input
                               const std::string& original, const std::wstring& text,
                               std::uint64_t encryptedBytes) const {
     std::string after = ReadWholeFile(path);
-    // Bytes the encrypted form cannot hold were lost by the encrypt, not the decrypt.
-    bool lostByEncrypt = encryptedBytes < original.size() && after.size() < original.size();
+    // Bytes the encrypted form cannot hold were lost by the encrypt, not the decrypt: it is
+    // smaller than the plaintext and the least the library added to any file so far.
+    auto added = static_cast<std::int64_t>(encryptedBytes) - static_cast<std::int64_t>(original.size());
+    bool lostByEncrypt = after.size() < original.size() && (added < 0 || (m_added && added < *m_added));
+    if (text.empty() && after == original) m_added = std::min(added, m_added.value_or(added));
     if (text.empty() && lostByEncrypt) {
         Finding(report, Probe::EncFile, input,
                 L"kept only part of the file: its encrypted form holds " + std::to_wstring(encryptedBytes) +

@@ -8,6 +8,7 @@
 #include "ReportWriter.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class InputChild {
@@ -35,4 +36,6 @@ private:
     std::wstring m_workFolder;
     std::size_t m_from;
     std::wstring m_only;
+    // The fewest bytes the library added to a file it encrypted and restored.
+    mutable std::optional<std::int64_t> m_added;
 };

@@ -77,7 +77,7 @@ void ProbeChild::CheckExports(const ReportWriter& report, HMODULE library) const
         report.Line("export " + std::string(entryPoint.name) + (found ? " 1" : " 0"));
         if (found) continue;
         for (const std::string& similar : names.NearMisses(entryPoint.name)) {
-            report.Line("similar-miss " + std::string(entryPoint.name) + " " + similar);
+            report.Line("near-miss " + std::string(entryPoint.name) + " " + similar);
         }
     }
 }

@@ -119,7 +119,8 @@ void ParseStateLine(ProbeReport& report, std::string_view key, std::string_view 
         std::wstring input = FromUtf8(NextWord(rest)).value_or(L"");
         report.findings.push_back({probe, input, FromUtf8(rest).value_or(L"")});
     } else if (key == "input-skipped") {
-        report.inputsSkipped.push_back(FromUtf8(rest).value_or(L""));
+        std::wstring name = FromUtf8(NextWord(rest)).value_or(L"");
+        report.inputsSkipped.emplace_back(name, std::string(rest));
     } else if (key == "inputs") {
         report.inputsDone = rest == "done";
     } else if (key == "crash-at") {

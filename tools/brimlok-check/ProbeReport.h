@@ -71,7 +71,7 @@ struct ProbeReport {
     std::vector<RepeatSample> repeats;  // one per repeated call
     std::vector<CallRecord> calls;      // every call announced, in order
     std::vector<ChildFinding> findings;
-    std::vector<std::wstring> inputsSkipped;
+    std::vector<std::pair<std::wstring, std::string>> inputsSkipped;  // case, why: "too-long" or an error
     bool inputsDone = false;
     std::optional<CrashRecord> crash;
     std::wstring childError;  // the child could not set up its call
