@@ -10,6 +10,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -73,6 +74,19 @@ class Run:
         return f"exit {self.status}\n{self.output}\n{self.errors}"
 
 
+def width(line):
+    """The columns a terminal gives the line: two for each East Asian wide character."""
+    return sum(2 if unicodedata.east_asian_width(character) in "WF" else 1 for character in line)
+
+
+def table_rows(output):
+    """The lines of the entry point table: from its heading to the blank line after it."""
+    lines = output.split("\n")
+    start = lines.index(next(line for line in lines if line.startswith("Entry point ")))
+    end = lines.index("", start)
+    return lines[start:end]
+
+
 def junit_cases(root):
     """{(classname, check id): failure text or None} of the one suite."""
     suites = root.findall("testsuite")
@@ -122,6 +136,9 @@ class FaultyStandIn(Case):
         run = self.run_checker(["--contract-only"], library=STAND_IN, script=FAULTY)
         self.assertEqual(run.status, 1, run)
         self.assertIn("Result: 3 of 7 entry points break the contract.", run.output)
+        # The table fits 120 columns: a long text has a line of its own below its row.
+        for line in table_rows(run.output):
+            self.assertLessEqual(width(line), 120, line)
 
         cases = junit_cases(run.junit())
         for key, finding in self.SEEDED.items():
@@ -174,6 +191,8 @@ class CleanReference(Case):
         run = self.run_checker(["--destructive"], library=REFERENCE, environment=area)
         self.assertEqual(run.status, 0, run)
         self.assertIn("Result: every check passed: the library keeps the contract.", run.output)
+        for line in table_rows(run.output):
+            self.assertLessEqual(width(line), 120, line)
 
         suite = run.junit().find("testsuite")
         self.assertEqual(suite.get("failures"), "0")
@@ -222,10 +241,12 @@ class Behaviour(Case):
         behaviour = {check["id"]: check for check in report["behaviour"]}
         self.assertEqual(behaviour["decrypt-plain-refused"]["status"], "failed")
         self.assertIn("Brimlok_DecFile reported success on a file that was never encrypted",
-                      behaviour["decrypt-plain-refused"]["findings"])
+                      [found["text"] for found in behaviour["decrypt-plain-refused"]["findings"]])
         self.assertEqual(behaviour["encrypt-changes-file"]["status"], "failed")
         self.assertIn("Brimlok_EncFile reported success and left the file byte-identical",
-                      behaviour["encrypt-changes-file"]["findings"])
+                      [found["text"] for found in behaviour["encrypt-changes-file"]["findings"]])
+        self.assertEqual(behaviour["encrypt-changes-file"]["findings"][0]["reproduce"],
+                         f"brimlok-check --section behaviour \"{windows(STAND_IN)}\"")
         self.assertEqual(behaviour["decrypt-restores"]["status"], "skipped")
         # Nor does it make a round trip of any input; the contract it keeps.
         self.assertTrue(all(entry["verdict"] in ("ok", "skipped", "misbehaves") for entry in report["entryPoints"]))
@@ -326,6 +347,8 @@ class Verdicts(Case):
             self.assertIn(option, run.output)
         for status in ("  0  ", "  1  ", "  2  ", "  3  the library does not load"):
             self.assertIn(status, run.output)
+        for line in run.output.split("\n"):
+            self.assertLessEqual(width(line), 80, line)
 
     def test_only_checks_the_entry_points_named(self):
         log = os.path.join(self.folder, "calls.log")
