@@ -69,13 +69,7 @@ ProbeOutcome CallAssessment::OneCall(const ProbeOutcome& outcome, std::size_t ca
     const CallRecord& record = outcome.report.calls[call];
     report.phase = outcome.report.phase;
     report.crash = outcome.report.crash;
-    report.layout = record.layout;
-    report.returned = record.returned;
-    report.sentinelDamage = record.sentinelDamage;
-    report.buffer = record.buffer;
-    report.visitFolderPresent = record.visitFolderPresent;
-    report.microseconds = record.microseconds;
-    report.leftChanged = record.leftChanged;
+    report.TellOf(record);
     if (record.returned || call + 1 < outcome.report.calls.size()) {
         // It came back; whatever ended the child came later.
         report.returned = true;

@@ -163,17 +163,18 @@ ProbeReport ProbeReport::Parse(std::string_view text) {
         ParseLine(report, key, line);
     }
     // The fields of the report itself tell of the last call, for the readers of one call.
-    if (!report.calls.empty()) {
-        const CallRecord& last = report.calls.back();
-        report.layout = last.layout;
-        report.returned = last.returned;
-        report.sentinelDamage = last.sentinelDamage;
-        report.buffer = last.buffer;
-        report.visitFolderPresent = last.visitFolderPresent;
-        report.microseconds = last.microseconds;
-        report.leftChanged = last.leftChanged;
-    }
+    if (!report.calls.empty()) report.TellOf(report.calls.back());
     return report;
+}
+
+void ProbeReport::TellOf(const CallRecord& call) {
+    layout = call.layout;
+    returned = call.returned;
+    sentinelDamage = call.sentinelDamage;
+    buffer = call.buffer;
+    visitFolderPresent = call.visitFolderPresent;
+    microseconds = call.microseconds;
+    leftChanged = call.leftChanged;
 }
 
 CallRecord ProbeReport::LastCall() const {

@@ -68,6 +68,8 @@ struct ProbeReport {
     std::vector<std::wstring> leftChanged;
     // The last call announced, or the fields above when no call was announced.
     CallRecord LastCall() const;
+    // The fields above set to tell of this one call.
+    void TellOf(const CallRecord& call);
     std::vector<RepeatSample> repeats;  // one per repeated call
     std::vector<CallRecord> calls;      // every call announced, in order
     std::vector<ChildFinding> findings;
