@@ -1,5 +1,6 @@
 // The "crash" action, in a child process: the call is logged first, then the
 // process dies of an access violation.
+#include "ChildTest.h"
 #include "StandInLibrary.h"
 #include "TestPaths.h"
 #include "common/EnvironmentVariable.h"
@@ -16,29 +17,6 @@ namespace {
 
 constexpr wchar_t kCallVariable[] = L"STAND_IN_TEST_CALL";
 constexpr char kChildTest[] = "StandInCrashChild.DISABLED_CallTheEntryPointTheParentNames";
-
-// Runs this test program again for the child test alone; its exit code, or STILL_ACTIVE after the deadline.
-DWORD RunChild(DWORD timeoutMs) {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring filter(kChildTest, kChildTest + sizeof kChildTest - 1);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + filter;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        return GetLastError();
-    }
-    UniqueKernelHandle processHandle(process.hProcess);
-    UniqueKernelHandle threadHandle(process.hThread);
-    DWORD exitCode = STILL_ACTIVE;
-    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &exitCode);
-    } else {
-        TerminateProcess(process.hProcess, 1);
-    }
-    return exitCode;
-}
 
 // Called straight from the thread's own code: an access violation inside a
 // window procedure is swallowed by the system, and the process would go on.
@@ -74,7 +52,7 @@ TEST(StandInCrash, LogsTheCallThenDiesOfAnAccessViolation) {
         SetEnvironmentVariableW(standin::kScriptVariable, script.c_str());
         SetEnvironmentVariableW(standin::kLogVariable, log.c_str());
         SetEnvironmentVariableW(kCallVariable, std::wstring(name.begin(), name.end()).c_str());
-        DWORD exitCode = RunChild(60000);
+        DWORD exitCode = RunChildTest(kChildTest, 60000);
         SetEnvironmentVariableW(standin::kScriptVariable, nullptr);
         SetEnvironmentVariableW(standin::kLogVariable, nullptr);
         SetEnvironmentVariableW(kCallVariable, nullptr);
