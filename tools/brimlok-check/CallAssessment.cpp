@@ -38,7 +38,17 @@ bool IsExceptionCode(DWORD code) { return code >= 0xC0000000u; }
 // The C runtime's abort() ends the process with exit code 3.
 constexpr DWORD kAbortExitCode = 3;
 
-std::wstring At(const CrashRecord& crash) { return crash.location.empty() ? L"" : L" at " + crash.location; }
+// Where it happened, the library's frames below, and a C++ exception's type.
+std::wstring At(const CrashRecord& crash) {
+    std::wstring at = crash.location.empty() ? L"" : L" at " + crash.location;
+    if (!crash.frames.empty()) {
+        at += L", called from";
+        for (std::size_t index = 0; index < crash.frames.size(); ++index)
+            at += (index ? L" < " : L" ") + crash.frames[index];
+    }
+    if (!crash.cxxType.empty()) at += L" (C++ exception " + crash.cxxType + L")";
+    return at;
+}
 
 }  // namespace
 

@@ -50,6 +50,7 @@ void ProbeChild::RunProbe(const ReportWriter& report) {
         return;
     }
     report.Line("acp " + std::to_string(GetACP()));
+    crashes.Watch(library.get());
     GuardedCall call(report, library.get());
     if (m_request.probe == Probe::Exports) {
         CheckExports(report, library.get());

@@ -35,7 +35,7 @@ std::optional<CrashRecord> CrashOf(std::string_view rest, ProbePhase phase) {
     auto access = NumberOf<std::uint64_t>(NextWord(rest));
     auto address = NumberOf<std::uint64_t>(NextWord(rest), 16);
     if (!code || !access || !address) return std::nullopt;
-    return CrashRecord{static_cast<DWORD>(*code), *access, *address, phase, {}};
+    return CrashRecord{static_cast<DWORD>(*code), *access, *address, phase, {}, {}, {}};
 }
 
 std::optional<BufferLayout> LayoutOf(std::string_view rest) {
@@ -124,7 +124,12 @@ void ParseStateLine(ProbeReport& report, std::string_view key, std::string_view 
     } else if (key == "inputs") {
         report.inputsDone = rest == "done";
     } else if (key == "crash-at") {
+        // The module and offset first; the library's own name for the place, when found, after it.
         if (report.crash) report.crash->location = FromUtf8(rest).value_or(L"");
+    } else if (key == "crash-frame") {
+        if (report.crash) report.crash->frames.push_back(FromUtf8(rest).value_or(L""));
+    } else if (key == "crash-cxx") {
+        if (report.crash) report.crash->cxxType = FromUtf8(rest).value_or(L"");
     } else if (key == "near-miss") {
         std::string name(NextWord(rest));
         report.nearMisses[name].emplace_back(rest);

@@ -47,7 +47,10 @@ struct CrashRecord {
     std::uint64_t access = 0;   // access violations: 0 read, 1 write, 8 execute
     std::uint64_t address = 0;  // access violations: the address touched
     ProbePhase phase = ProbePhase::Start;
-    std::wstring location;  // "Brimlok.dll+0x1A2B": where the code that faulted lies
+    std::wstring
+        location;  // "function+0x1C (file.cpp:42)", else "Brimlok.dll+0x1A2B": where the code that faulted lies
+    std::vector<std::wstring> frames;  // the library's frames below it, innermost first
+    std::wstring cxxType;              // a C++ exception's type
 };
 
 struct ProbeReport {
