@@ -110,7 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         ToyCase{"SpaceInPath",
                 kToy,
                 L"space-crash",
-                {{"Brimlok_EncFile", "input space-in-path (a file in a folder whose name holds a space): crashed"}},
+                {{"Brimlok_EncFile", "input space-in-path (a file in a folder whose name holds a space): crashed"},
+                 // Where, in the library's own terms: it has line tables.
+                 {"Brimlok_EncFile", "(access violation writing address 0x0) at Usable+0x"},
+                 {"Brimlok_EncFile", " (ToyLibrary.cpp:"},
+                 {"Brimlok_EncFile", ", called from Brimlok_EncFile+0x"}},
                 {L"--repeat", L"0"},
                 true},
         ToyCase{"PathOf259",
