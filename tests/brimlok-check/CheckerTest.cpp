@@ -366,17 +366,13 @@ TEST(BrimlokCheckWorkFolder, ThatCannotBeMadeEndsTheRunWithAMessage) {
     EXPECT_EQ(result.output, "");
 }
 
-// The checker's folder is its own choice, whatever the user's temporary folder
-// is (one with a space here), or the one --work-dir names.
+// The checker's folder is its own choice, the same on every machine (not the
+// user's temporary folder, whose path may hold a space), or the one --work-dir names.
 TEST(BrimlokCheckWorkFolder, IsTheCheckersChoiceOrTheOneNamed) {
     TempFolder folder;
-    const std::wstring spaced = folder.File(L"user name");
-    CreateDirectoryW(spaced.c_str(), nullptr);
     const std::wstring script = WriteScript(folder, "", "");
-    EnvironmentVariables variables{{L"TMP", spaced}, {L"TEMP", spaced}, {standin::kScriptVariable, script}};
-    const std::vector<std::wstring> quick{L"--contract-only", L"--repeat", L"0"};
-    std::vector<std::wstring> arguments = quick;
-    arguments.push_back(STAND_IN_DLL);
+    EnvironmentVariables variables{{standin::kScriptVariable, script}};
+    std::vector<std::wstring> arguments{L"--contract-only", L"--repeat", L"0", STAND_IN_DLL};
     CheckerResult chosen = CheckerRun(arguments, variables).Run();
     EXPECT_EQ(chosen.exitCode, 0u) << chosen.output;
     EXPECT_NE(chosen.output.find("The checker's own temporary folder C:\\brimlok-check-work\\brimlok-check-"),

@@ -2,6 +2,7 @@
 
 #include "Win32Error.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -34,9 +35,15 @@ AttributeList InheritOnly(std::vector<unsigned char>& storage, HANDLE (&handles)
 
 }  // namespace
 
-ChildProcess::ChildProcess(std::wstring commandLine, const std::wstring& errorPath) {
+ChildProcess::ChildProcess(std::wstring commandLine) {
     UniqueKernelHandle nul = Inheritable(L"NUL", OPEN_EXISTING);
-    UniqueKernelHandle errors = Inheritable(errorPath, CREATE_ALWAYS);
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE reading = nullptr;
+    HANDLE writing = nullptr;
+    if (!CreatePipe(&reading, &writing, &inheritable, 64 * 1024)) throw Win32Error(L"CreatePipe");
+    m_errors.reset(reading);
+    UniqueKernelHandle errors(writing);
+    SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
     HANDLE inherited[2] = {nul.get(), errors.get()};
     std::vector<unsigned char> storage;
     AttributeList attributes = InheritOnly(storage, inherited);
@@ -67,4 +74,18 @@ std::optional<DWORD> ChildProcess::Wait(DWORD milliseconds) const {
 void ChildProcess::Kill() const {
     TerminateProcess(m_process.get(), 1);
     WaitForSingleObject(m_process.get(), INFINITE);
+}
+
+std::string ChildProcess::ReadErrors() const {
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(m_errors.get(), nullptr, 0, nullptr, &available, nullptr) || available == 0) break;
+        DWORD read = 0;
+        if (!ReadFile(m_errors.get(), chunk, std::min<DWORD>(available, sizeof chunk), &read, nullptr) || read == 0)
+            break;
+        text.append(chunk, read);
+    }
+    return text;
 }

@@ -75,33 +75,36 @@ std::wstring ProbeRunner::Arguments(Probe probe, const ProbeOptions& options) co
 ProbeOutcome ProbeRunner::Run(Probe probe, const ProbeOptions& options) const {
     std::wstring name(InfoOf(probe).argument);
     std::wstring reportPath = m_workFolder + L"\\" + name + L".report";
-    std::wstring errorPath = m_workFolder + L"\\" + name + L".stderr";
     std::wstring command = text::QuoteArgument(m_checkerPath) + L" --probe " + name;
     command += L" " + text::QuoteArgument(reportPath) + L" " + text::QuoteArgument(m_libraryPath);
     ProbeOutcome outcome;
     {
-        ChildProcess child(command + Arguments(probe, options), errorPath);
-        outcome.exitCode = WaitForCalls(child, reportPath);
+        ChildProcess child(command + Arguments(probe, options));
+        outcome.exitCode = WaitForCalls(child, reportPath, outcome.errorOutput);
         if (!outcome.exitCode) {
             // Ended before the report is read, so the file is complete and the next call starts alone.
             child.Kill();
+            outcome.errorOutput += child.ReadErrors();
             outcome.hungAfterMs = m_timeoutMs;
         }
     }
     // Empty when the child wrote nothing, not even the file.
     outcome.report = ProbeReport::Parse(ReadWholeFile(reportPath));
-    outcome.errorOutput = ReadWholeFile(errorPath);
     return outcome;
 }
 
 // The deadline is for each call: it starts again whenever the report grows,
 // so a child making many calls is ended only when one of them hangs.
-std::optional<DWORD> ProbeRunner::WaitForCalls(const ChildProcess& child, const std::wstring& reportPath) const {
+// Its standard error is read meanwhile, so a library that writes much never waits on a full pipe.
+std::optional<DWORD> ProbeRunner::WaitForCalls(const ChildProcess& child, const std::wstring& reportPath,
+                                               std::string& errors) const {
     constexpr DWORD kSlice = 100;
     std::uint64_t seen = 0;
     DWORD quiet = 0;
     for (;;) {
-        if (std::optional<DWORD> exitCode = child.Wait(kSlice)) return exitCode;
+        std::optional<DWORD> exitCode = child.Wait(kSlice);
+        errors += child.ReadErrors();
+        if (exitCode) return exitCode;
         std::uint64_t size = SizeOf(reportPath);
         quiet = size != seen ? 0 : quiet + kSlice;
         seen = size;

@@ -51,7 +51,8 @@ public:
 
 private:
     std::wstring Arguments(Probe probe, const ProbeOptions& options) const;
-    std::optional<DWORD> WaitForCalls(const class ChildProcess& child, const std::wstring& reportPath) const;
+    std::optional<DWORD> WaitForCalls(const class ChildProcess& child, const std::wstring& reportPath,
+                                      std::string& errors) const;
 
     std::wstring m_checkerPath;
     std::wstring m_libraryPath;

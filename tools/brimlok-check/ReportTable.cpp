@@ -1,5 +1,6 @@
 #include "ReportTable.h"
 
+#include "InputMatrix.h"
 #include "Text.h"
 #include "common/Utf8.h"
 #include "library/EntryPoints.h"
@@ -85,7 +86,8 @@ std::wstring ReportTable::Render() const {
         return header + L"The library does not load: " + m_report.problem + L"\n" + LeftBehind() +
                L"\nResult: the library does not load.\n";
     }
-    return header + Rows() + Problems() + Warnings() + Behaviour() + Repeated() + Notes() + LeftBehind() + Summary();
+    return header + Rows() + Sections() + Problems() + Warnings() + Behaviour() + Repeated() + Notes() + LeftBehind() +
+           Summary();
 }
 
 std::wstring ReportTable::Rows() const {
@@ -109,6 +111,24 @@ std::wstring ReportTable::Rows() const {
         start = end;
     }
     return withDetails;
+}
+
+// Which sections ran, so a clean table says what it rests on.
+std::wstring ReportTable::Sections() const {
+    const CheckRequest& request = m_report.request;
+    std::vector<std::wstring> sections;
+    if (request.Runs(L"contract")) sections.push_back(L"each entry point alone");
+    if (request.Runs(L"sequence")) sections.push_back(L"the console's sequence in one process");
+    if (!request.contractOnly && request.Runs(L"inputs")) {
+        sections.push_back(request.input.empty()
+                               ? L"the input matrix (" + std::to_wstring(InputMatrix::Cases().size()) + L" round trips)"
+                               : L"the input " + request.input);
+    }
+    if (!request.contractOnly && request.Runs(L"behaviour")) sections.push_back(L"behaviour");
+    if (request.repeat > 0 && request.Runs(L"repeat")) sections.push_back(L"repeated calls");
+    std::wstring line;
+    for (const std::wstring& section : sections) line += (line.empty() ? L"" : L"; ") + section;
+    return L"\nCalled: " + line + L".\n";
 }
 
 std::wstring ReportTable::Problems() const {

@@ -16,6 +16,7 @@ public:
 
 private:
     std::wstring Rows() const;
+    std::wstring Sections() const;
     std::wstring Problems() const;
     std::wstring Warnings() const;
     std::wstring Behaviour() const;
