@@ -370,9 +370,10 @@ TEST(BrimlokCheckWorkFolder, ThatCannotBeMadeEndsTheRunWithAMessage) {
 // user's temporary folder, whose path may hold a space), or the one --work-dir names.
 TEST(BrimlokCheckWorkFolder, IsTheCheckersChoiceOrTheOneNamed) {
     TempFolder folder;
-    const std::wstring script = WriteScript(folder, "", "");
-    EnvironmentVariables variables{{standin::kScriptVariable, script}};
-    std::vector<std::wstring> arguments{L"--contract-only", L"--repeat", L"0", STAND_IN_DLL};
+    EnvironmentVariables variables;
+    // The toy library, which makes no window: in a full run the stand-in's children ended here with
+    // X errors (BadWindow) as its drop helper made its window; alone the test passed either way.
+    std::vector<std::wstring> arguments{L"--contract-only", L"--repeat", L"0", TOY_DLL};
     CheckerResult chosen = CheckerRun(arguments, variables).Run();
     EXPECT_EQ(chosen.exitCode, 0u) << chosen.output;
     EXPECT_NE(chosen.output.find("The checker's own temporary folder C:\\brimlok-check-work\\brimlok-check-"),

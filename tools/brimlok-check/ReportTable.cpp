@@ -118,17 +118,17 @@ std::wstring ReportTable::Sections() const {
     const CheckRequest& request = m_report.request;
     std::vector<std::wstring> sections;
     if (request.Runs(L"contract")) sections.push_back(L"each entry point alone");
-    if (request.Runs(L"sequence")) sections.push_back(L"the console's sequence in one process");
+    if (request.Runs(L"sequence")) sections.push_back(L"the console's sequence");
     if (!request.contractOnly && request.Runs(L"inputs")) {
         sections.push_back(request.input.empty()
-                               ? L"the input matrix (" + std::to_wstring(InputMatrix::Cases().size()) + L" round trips)"
+                               ? L"the input matrix (" + std::to_wstring(InputMatrix::Cases().size()) + L" inputs)"
                                : L"the input " + request.input);
     }
     if (!request.contractOnly && request.Runs(L"behaviour")) sections.push_back(L"behaviour");
     if (request.repeat > 0 && request.Runs(L"repeat")) sections.push_back(L"repeated calls");
     std::wstring line;
-    for (const std::wstring& section : sections) line += (line.empty() ? L"" : L"; ") + section;
-    return L"\nCalled: " + line + L".\n";
+    for (const std::wstring& section : sections) line += (line.empty() ? L"" : L", ") + section;
+    return L"\nSections: " + line + L".\n";
 }
 
 std::wstring ReportTable::Problems() const {
