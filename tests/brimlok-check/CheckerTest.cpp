@@ -350,7 +350,12 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"TimeoutNotANumber",
                               {L"--timeout", L"2s", STAND_IN_DLL},
                               "--timeout takes a whole number of seconds from 1 to 3600, not \"2s\""},
-                    UsageCase{"TimeoutMissing", {STAND_IN_DLL, L"--timeout"}, "--timeout needs a number of seconds"}),
+                    UsageCase{"TimeoutMissing", {STAND_IN_DLL, L"--timeout"}, "--timeout needs a number of seconds"},
+                    UsageCase{"UnknownSection",
+                              {L"--section", L"inputz", STAND_IN_DLL},
+                              "--section: no section \"inputz\"; the five are contract, inputs, sequence, behaviour, "
+                              "repeat"},
+                    UsageCase{"UnknownInput", {L"--input", L"size-5", STAND_IN_DLL}, "--input: no input \"size-5\""}),
     CaseName<UsageCase>);
 
 // The checker's own folder cannot be made: its failure, named with the folder it tried, exit status 2.
