@@ -163,6 +163,16 @@ INSTANTIATE_TEST_SUITE_P(
                               "root path list is not valid text in the ANSI code page 936",
                               {},
                               936},
+                    // The texts of repeated calls are read: the third call's, under its number.
+                    FaultCase{"UnterminatedOnThirdCall",
+                              STAND_IN_DLL,
+                              "Brimlok_CreateSafeBox empty\nBrimlok_CreateSafeBox empty\n"
+                              "Brimlok_CreateSafeBox unterminated 加密区未建立\n",
+                              "",
+                              "Brimlok_CreateSafeBox",
+                              "returned",
+                              "on call 3 of 8: failure text not terminated within the capacity of 1024 characters",
+                              {L"--repeat", L"8"}},
                     FaultCase{"MissingEncFile", STAND_IN_MISSING_ENCFILE_DLL, "", "", "Brimlok_EncFile", "not called",
                               "not exported: GetProcAddress finds no \"Brimlok_EncFile\""}),
     CaseName<FaultCase>);
