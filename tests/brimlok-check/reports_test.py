@@ -282,12 +282,9 @@ class Leaks(Case):
         for name, counter in (("Brimlok_CreateJunction", "gdiObjects"),
                               ("Brimlok_CreateVisitJunctionDirectory", "userObjects")):
             growth = entries[name]["growthPerCall"][counter]
-            if growth["perCall"] is None:
-                # Wine cannot count GDI or USER objects (GetGuiResources fails): said so, never passed off as 0.
-                self.assertFalse(growth["steady"])
-                self.assertIn("-: this system cannot count it", run.output)
-            else:
-                self.assertTrue(growth["steady"], name)
+            # Counted under Wine too, where GetGuiResources fails: by trying each handle value.
+            self.assertIsNotNone(growth["perCall"], name)
+            self.assertTrue(growth["steady"], name)
         for name in ("Brimlok_EncFile", "Brimlok_DecFile"):
             self.assertEqual(entries[name]["verdict"], "ok", name)
         self.assertEqual(entries["Brimlok_CreateSafeBox"]["verdict"], "leaks")
