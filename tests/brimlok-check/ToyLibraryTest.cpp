@@ -212,6 +212,14 @@ TEST(BrimlokCheckToySound, PassesAndNeedsItsAreaCreatedFirst) {
     EXPECT_NE(result.output.find("Result: every check passed: the library keeps the contract."), std::string::npos);
 }
 
+// The deadline is for each call, not for a child's many calls: eighteen
+// encrypts of a third of a second each in one child, under a timeout of 1 s.
+TEST(BrimlokCheckToySound, ASlowLibraryIsNoHungOne) {
+    CheckerResult result = RunToy({L"--section", L"inputs", L"--timeout", L"1", TOY_DLL}, L"slow-encrypt");
+    EXPECT_EQ(result.exitCode, 0u) << result.output << result.errors;
+    EXPECT_EQ(result.output.find("hung"), std::string::npos) << result.output;
+}
+
 // Worth a look, failing nothing: a list that names no folder that exists.
 TEST(BrimlokCheckToySound, WarnsOfARootListOfNoExistingFolder) {
     CheckerResult result = RunToy({L"--repeat", L"0", L"--contract-only", TOY_DLL}, L"list-missing");

@@ -195,7 +195,7 @@ std::wstring ReportTable::Repeated() const {
     std::wstring section = L"\nRepeated calls (" + Count(m_report.request.repeat, L"call", L"calls") +
                            L" each in one child; growth per call after the first):\n";
     section += Table<5>({L"Entry point", L"Handles", L"Private bytes", L"GDI objects", L"USER objects"}, rows);
-    if (unmeasured) section += L"  -: this system cannot count it (Wine has no GetGuiResources)\n";
+    if (unmeasured) section += L"  -: this system cannot count it\n";
     return section;
 }
 

@@ -130,6 +130,8 @@ std::int32_t BRIMLOK_CALL Brimlok_EncFile(const wchar_t* path, wchar_t* errorTex
     state.encrypted = true;
     if (state.Has("enc-crash-call-3") && ++state.encryptCalls == 3) Crash();
     if (state.Has("far-overrun")) errorText[capacity + 3068] = L'!';  // 6136 bytes past the end
+    // Slow, not hung: a third of a second a call, as over a network share.
+    if (state.Has("slow-encrypt")) Sleep(300);
     LeaveCallerState(state, "chdir");
     if (!Usable(state, path, errorText, capacity)) return 1;
     std::string plaintext = ReadWholeFile(path);
