@@ -31,6 +31,7 @@ struct Rounds {
     int throughput = 15;
     int memory = 3;
     int start = 90;
+    int checker = 5;
 };
 
 double Seconds() {
@@ -363,6 +364,42 @@ void StartTimes(const std::wstring& console, const std::wstring& nullConsole, co
                "bare dialog showing one box at start", boxTimes, "ms", "-", true});
 }
 
+// Seconds one run of a program takes to its end, its output thrown away.
+double RunSeconds(const std::wstring& commandLine) {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    UniqueKernelHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       &inheritable, OPEN_EXISTING, 0, nullptr));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.get();
+    std::wstring line = commandLine;
+    PROCESS_INFORMATION process{};
+    Sleep(kPauseMs);
+    double start = Seconds();
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process)) {
+        std::fwprintf(stderr, L"cannot start %ls\n", commandLine.c_str());
+        ExitProcess(4);
+    }
+    CloseHandle(process.hThread);
+    UniqueKernelHandle owned(process.hProcess);
+    WaitForSingleObject(owned.get(), INFINITE);
+    return Seconds() - start;
+}
+
+// A default run of the checker against the release's library, as a library's CI job makes it.
+void CheckerRuns(const std::wstring& release, int rounds, Table& table) {
+    std::wstring checker = L"\"" + release + L"\\brimlok-check.exe\"";
+    Samples runs, help;
+    for (int round = 0; round < rounds; ++round) {
+        runs.Add(RunSeconds(checker + L" \"" + release + L"\\Brimlok.dll\""));
+        help.Add(RunSeconds(checker + L" --help"));
+    }
+    table.Add({"brimlok-check default run, reference library", runs, "brimlok-check --help", help, "s", "<= 10 s",
+               runs.Median() <= 10});
+}
+
 double FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
@@ -398,7 +435,7 @@ int Run(int argc, wchar_t** argv) {
     for (int i = 6; i < argc; ++i) {
         // A few rounds only: checks that the benchmark runs, decides nothing.
         if (std::wstring(argv[i]) == L"--quick")
-            rounds = Rounds{3, 1, 3};
+            rounds = Rounds{3, 1, 3, 1};
         else
             only = argv[i];
     }
@@ -413,16 +450,17 @@ int Run(int argc, wchar_t** argv) {
     std::array<wchar_t, brimlok::kErrorTextCapacity> text{};
     ENTRY(library.get(), Brimlok_CreateSafeBox)(text.data(), brimlok::kErrorTextCapacity);
 
-    // An optional argument runs one part only: throughput, memory, start or size. Start
+    // An optional argument runs one part only: throughput, memory, start, checker or size. Start
     // goes first, before the large files' write-back and freed blocks keep the disk busy;
     // the table keeps its order.
-    Table throughput, memory, start, size;
+    Table throughput, memory, start, checker, size;
     if (only.empty() || only == L"start")
         StartTimes(console, NullConsole(console, self.data(), work), bare, rounds.start, start);
     if (only.empty() || only == L"throughput") Throughput(library.get(), work, rounds.throughput, throughput);
     if (only.empty() || only == L"memory") WorkingSets(library.get(), self.data(), dll, work, rounds.memory, memory);
+    if (only.empty() || only == L"checker") CheckerRuns(release, rounds.checker, checker);
     if (only.empty() || only == L"size") Sizes(release, bare, zip, size);
-    Table::PrintAll({&throughput, &memory, &start, &size});
+    Table::PrintAll({&throughput, &memory, &start, &checker, &size});
     return 0;
 }
 

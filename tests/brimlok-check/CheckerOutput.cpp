@@ -14,14 +14,22 @@ std::vector<std::string> CheckerOutput::Lines() const {
     return lines;
 }
 
-std::vector<std::string> CheckerOutput::Problems() const {
+std::vector<std::string> CheckerOutput::Problems() const { return Section(false); }
+
+std::vector<std::string> CheckerOutput::Reproducers() const { return Section(true); }
+
+std::vector<std::string> CheckerOutput::Section(bool reproducers) const {
+    const std::string reproduce = "      reproduce: ";
     std::vector<std::string> problems;
     bool inSection = false;
     for (const std::string& line : Lines()) {
+        bool isReproducer = line.rfind(reproduce, 0) == 0;
         if (line == "Problems:") {
             inSection = true;
+        } else if (inSection && isReproducer) {
+            if (reproducers) problems.push_back(line.substr(reproduce.size()));
         } else if (inSection && line.rfind("  ", 0) == 0) {
-            problems.push_back(line.substr(2));
+            if (!reproducers) problems.push_back(line.substr(2));
         } else if (inSection) {
             break;
         }

@@ -36,8 +36,17 @@ std::vector<std::string> EntryPointNames() {
     return names;
 }
 
+constexpr wchar_t kVisitFolder[] = L"C:\\TessavoWorkDir_Visit";
+
+// The contract asks for the visitor folder; a script that says nothing of it makes it.
+std::string WithVisitorFolder(std::string script) {
+    if (script.find("Brimlok_CreateVisitJunctionDirectory") != std::string::npos) return script;
+    return script + "Brimlok_CreateVisitJunctionDirectory mkdir C:\\TessavoWorkDir_Visit\n";
+}
+
 // "{list}" in a script names a file holding the case's root path list bytes.
 std::wstring WriteScript(const TempFolder& folder, std::string script, std::string_view listBytes) {
+    script = WithVisitorFolder(std::move(script));
     std::string listPath = ToUtf8(WriteFileBytes(folder.File(L"list.bin"), listBytes));
     for (std::size_t at; (at = script.find("{list}")) != std::string::npos;) script.replace(at, 6, listPath);
     return WriteFileBytes(folder.File(L"script.txt"), script);
@@ -89,6 +98,7 @@ TEST_P(BrimlokCheckFault, IsFoundAndNamedAgainstItsEntryPoint) {
     arguments.insert(arguments.end(), fault.options.begin(), fault.options.end());
     arguments.push_back(fault.library);
     CheckerResult result = CheckerRun(arguments, {{standin::kScriptVariable, script}}).Run();
+    RemoveDirectoryW(kVisitFolder);
     CheckerOutput output(result.output);
 
     EXPECT_EQ(result.exitCode, 1u) << result.output << result.errors;
@@ -153,6 +163,16 @@ INSTANTIATE_TEST_SUITE_P(
                               "root path list is not valid text in the ANSI code page 936",
                               {},
                               936},
+                    // The texts of repeated calls are read: the third call's, under its number.
+                    FaultCase{"UnterminatedOnThirdCall",
+                              STAND_IN_DLL,
+                              "Brimlok_CreateSafeBox empty\nBrimlok_CreateSafeBox empty\n"
+                              "Brimlok_CreateSafeBox unterminated 加密区未建立\n",
+                              "",
+                              "Brimlok_CreateSafeBox",
+                              "returned",
+                              "on call 3 of 8: failure text not terminated within the capacity of 1024 characters",
+                              {L"--repeat", L"8"}},
                     FaultCase{"MissingEncFile", STAND_IN_MISSING_ENCFILE_DLL, "", "", "Brimlok_EncFile", "not called",
                               "not exported: GetProcAddress finds no \"Brimlok_EncFile\""}),
     CaseName<FaultCase>);
@@ -180,6 +200,7 @@ TEST_P(BrimlokCheckKept, ExitsZeroAndCallsInTheConsolesOrderOnClearedBuffers) {
     if (kept.destructive) arguments.insert(arguments.begin(), L"--destructive");
     CheckerResult result =
         CheckerRun(arguments, {{standin::kScriptVariable, script}, {standin::kLogVariable, log.wstring()}}).Run();
+    RemoveDirectoryW(kVisitFolder);
     CheckerOutput output(result.output);
 
     EXPECT_EQ(result.exitCode, 0u) << result.output << result.errors;
@@ -191,24 +212,31 @@ TEST_P(BrimlokCheckKept, ExitsZeroAndCallsInTheConsolesOrderOnClearedBuffers) {
         EXPECT_EQ(row[3], kept.verdicts[index]) << names[index];
     }
 
-    // Name, capacity, and whether the buffer arrived cleared: only the second
-    // junction call gets a buffer that still holds a text.
-    std::vector<std::string> expected{"Brimlok_CreateSafeBox\t1024\t1",    "Brimlok_CreateJunction\t1024\t1",
-                                      "Brimlok_CreateJunction\t1024\t0",   "Brimlok_EncFile\t1024\t1",
-                                      "Brimlok_DecFile\t1024\t1",          "Brimlok_CreateVisitJunctionDirectory\t-\t-",
-                                      "Brimlok_GetRootPathList\t102400\t1"};
-    if (kept.destructive) expected.push_back("Brimlok_DeleteSafebox\t1024\t1");
+    // Name, capacity, and whether the buffer arrived cleared: only the junction
+    // call given a leftover gets a buffer that still holds a text. Every call
+    // after the start-up ones is made in a process where the console's start-up
+    // calls came first; then the console's sequence, in one process.
+    const std::string area = "Brimlok_CreateSafeBox\t1024\t1";
+    const std::string junction = "Brimlok_CreateJunction\t1024\t1";
+    std::vector<std::string> expected{area, area, junction, area, "Brimlok_CreateJunction\t1024\t0"};
+    const std::vector<std::string> later{"Brimlok_EncFile\t1024\t1", "Brimlok_DecFile\t1024\t1",
+                                         "Brimlok_CreateVisitJunctionDirectory\t-\t-",
+                                         "Brimlok_GetRootPathList\t102400\t1"};
+    for (const std::string& call : later) expected.insert(expected.end(), {area, junction, call});
+    expected.insert(expected.end(), {area, junction});
+    expected.insert(expected.end(), later.begin(), later.end());
+    if (kept.destructive) expected.insert(expected.end(), {area, junction, "Brimlok_DeleteSafebox\t1024\t1"});
     std::vector<std::string> calls = ReadLines(log);
     ASSERT_EQ(calls.size(), expected.size()) << result.output;
     for (std::size_t index = 0; index < calls.size(); ++index) {
         std::vector<std::string> fields = Fields(calls[index]);
         fields.resize(3);
-        EXPECT_EQ(fields[0] + "\t" + fields[1] + "\t" + fields[2], expected[index]);
+        EXPECT_EQ(fields[0] + "\t" + fields[1] + "\t" + fields[2], expected[index]) << "call " << index;
     }
 
     // Encrypt and decrypt work on one file of the checker's own, gone afterwards.
-    std::vector<std::string> encrypt = Fields(calls[3]);
-    std::vector<std::string> decrypt = Fields(calls[4]);
+    std::vector<std::string> encrypt = Fields(calls[7]);
+    std::vector<std::string> decrypt = Fields(calls[10]);
     ASSERT_EQ(encrypt.size(), 4u);
     ASSERT_EQ(decrypt.size(), 4u);
     EXPECT_EQ(encrypt[3], decrypt[3]);
@@ -238,6 +266,7 @@ TEST(BrimlokCheckReference, KeepsTheContractWithItsOwnArea) {
         CheckerRun({L"--destructive", REFERENCE_DLL},
                    {{L"BRIMLOK_AREA_DIR", folder.File(L"area")}, {L"BRIMLOK_JUNCTION_PATH", folder.File(L"link")}})
             .Run();
+    RemoveDirectoryW(kVisitFolder);
     CheckerOutput output(result.output);
     EXPECT_EQ(result.exitCode, 0u) << result.output << result.errors;
     EXPECT_TRUE(output.Problems().empty()) << result.output;
@@ -248,6 +277,27 @@ TEST(BrimlokCheckReference, KeepsTheContractWithItsOwnArea) {
         EXPECT_EQ(row[3].rfind("ok", 0), 0u) << entryPoint << ": " << row[3];
     }
 #endif
+}
+
+// A call that hangs costs the timeout once: no later section calls that entry point again.
+TEST(BrimlokCheckHang, CostsTheTimeoutOncePerEntryPoint) {
+    TempFolder folder;
+    std::wstring script = WriteScript(folder, "Brimlok_EncFile hang\n", "");
+    std::filesystem::path log = folder.File(L"calls.log");
+    CheckerResult result = CheckerRun({L"--timeout", L"6", L"--repeat", L"3", STAND_IN_DLL},
+                                      {{standin::kScriptVariable, script}, {standin::kLogVariable, log.wstring()}})
+                               .Run();
+    RemoveDirectoryW(kVisitFolder);
+    EXPECT_EQ(result.exitCode, 1u) << result.output << result.errors;
+    std::vector<std::string> calls = ReadLines(log);
+    std::size_t encrypts = std::count_if(
+        calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("Brimlok_EncFile\t", 0) == 0; });
+    EXPECT_EQ(encrypts, 1u) << result.output;
+    std::vector<std::string> problems = CheckerOutput(result.output).Problems();
+    EXPECT_EQ(std::count_if(problems.begin(), problems.end(),
+                            [](const std::string& problem) { return problem.find("hung") != std::string::npos; }),
+              1)
+        << result.output;
 }
 
 // ---- Usage errors: a clear message on standard error, exit status 2, no table.
@@ -310,20 +360,47 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"TimeoutNotANumber",
                               {L"--timeout", L"2s", STAND_IN_DLL},
                               "--timeout takes a whole number of seconds from 1 to 3600, not \"2s\""},
-                    UsageCase{"TimeoutMissing", {STAND_IN_DLL, L"--timeout"}, "--timeout needs a number of seconds"}),
+                    UsageCase{"TimeoutMissing", {STAND_IN_DLL, L"--timeout"}, "--timeout needs a number of seconds"},
+                    UsageCase{"UnknownSection",
+                              {L"--section", L"inputz", STAND_IN_DLL},
+                              "--section: no section \"inputz\"; the five are contract, inputs, sequence, behaviour, "
+                              "repeat"},
+                    UsageCase{"UnknownInput", {L"--input", L"size-5", STAND_IN_DLL}, "--input: no input \"size-5\""}),
     CaseName<UsageCase>);
 
 // The checker's own folder cannot be made: its failure, named with the folder it tried, exit status 2.
-TEST(BrimlokCheckTemporaryFolder, ThatCannotBeMadeEndsTheRunWithAMessage) {
+TEST(BrimlokCheckWorkFolder, ThatCannotBeMadeEndsTheRunWithAMessage) {
     TempFolder folder;
     const std::wstring missing = folder.File(L"missing\\deeper");
-    CheckerResult result = CheckerRun({STAND_IN_DLL}, {{L"TMP", missing}, {L"TEMP", missing}}).Run();
+    CheckerResult result = CheckerRun({L"--work-dir", missing, STAND_IN_DLL}).Run();
     EXPECT_EQ(result.exitCode, 2u) << result.output << result.errors;
-    EXPECT_NE(result.errors.find("brimlok-check: the check could not run: creating the checker's temporary folder in " +
+    EXPECT_NE(result.errors.find("brimlok-check: the check could not run: creating the checker's folder in " +
                                  ToUtf8(missing)),
               std::string::npos)
         << result.errors;
     EXPECT_EQ(result.output, "");
+}
+
+// The checker's folder is its own choice, the same on every machine (not the
+// user's temporary folder, whose path may hold a space), or the one --work-dir names.
+TEST(BrimlokCheckWorkFolder, IsTheCheckersChoiceOrTheOneNamed) {
+    TempFolder folder;
+    EnvironmentVariables variables;
+    // The toy library, which makes no window: in a full run the stand-in's children ended here with
+    // X errors (BadWindow) as its drop helper made its window; alone the test passed either way.
+    std::vector<std::wstring> arguments{L"--contract-only", L"--repeat", L"0", TOY_DLL};
+    CheckerResult chosen = CheckerRun(arguments, variables).Run();
+    EXPECT_EQ(chosen.exitCode, 0u) << chosen.output;
+    EXPECT_NE(chosen.output.find("The checker's own temporary folder C:\\brimlok-check-work\\brimlok-check-"),
+              std::string::npos)
+        << chosen.output;
+    arguments.insert(arguments.begin(), {L"--work-dir", folder.Path()});
+    CheckerResult named = CheckerRun(arguments, variables).Run();
+    RemoveDirectoryW(kVisitFolder);
+    EXPECT_EQ(named.exitCode, 0u) << named.output;
+    EXPECT_NE(named.output.find("The checker's own temporary folder " + ToUtf8(folder.Path()) + "\\brimlok-check-"),
+              std::string::npos)
+        << named.output;
 }
 
 }  // namespace

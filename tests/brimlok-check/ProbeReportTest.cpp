@@ -1,4 +1,5 @@
 // The child's durations read back: the form it writes, and text it never writes.
+#include "tools/brimlok-check/CallAssessment.h"
 #include "tools/brimlok-check/ProbeReport.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,37 @@ TEST(ProbeReportTest, RepeatedCallsKeepTheirDurationsAndCounters) {
     EXPECT_FALSE(report.repeats[0].change[2].has_value());
     EXPECT_DOUBLE_EQ(report.repeats[1].microseconds, 3.0);
     EXPECT_EQ(report.repeats[1].change[0], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A child's report of several calls: each announced call keeps its own buffer,
+// and only the last, which never returned, answers for the crash.
+TEST(ProbeReportTest, EachAnnouncedCallKeepsItsOwnRecordAndOnlyTheLastTheCrash) {
+    ProbeOutcome outcome;
+    outcome.exitCode = 0xC0000005;
+    outcome.report = ProbeReport::Parse(
+        "phase load\ncall encrypt 1 size-17\nlayout 10000 2048\nphase call\nreturned\nbuffer 41\n"
+        "call decrypt 1 size-17\nlayout 20000 2048\nphase call\ncrash c0000005 1 20810\ncrash-at Brimlok.dll+0x10\n");
+    const std::vector<CallRecord>& calls = outcome.report.calls;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].probe, "encrypt");
+    EXPECT_EQ(calls[1].input, L"size-17");
+    EXPECT_TRUE(calls[0].returned);
+    EXPECT_EQ(calls[0].buffer.size(), 2048u) << "the zeros the child left out come back";
+    EXPECT_FALSE(outcome.report.returned) << "the report's own fields tell of the last call";
+
+    CallAssessment first(outcome, 0, L"1024 characters");
+    EXPECT_TRUE(first.Returned());
+    EXPECT_TRUE(first.Breaches().empty());
+    CallAssessment second(outcome, 1, L"1024 characters");
+    EXPECT_FALSE(second.Returned());
+    ASSERT_EQ(second.Breaches().size(), 1u);
+    EXPECT_EQ(second.Breaches()[0],
+              L"wrote past the capacity of 1024 characters (writing 16 bytes past the end, in the inaccessible region "
+              L"right after the buffer) at Brimlok.dll+0x10");
 }
 
 }  // namespace

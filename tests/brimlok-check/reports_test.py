@@ -2,17 +2,19 @@
 """brimlok-check's JUnit and JSON reports read back with real parsers, its
 verdicts and its exit statuses, from real runs under Wine.
 
-usage: reports_test.py <brimlok-check.exe> <stand-in Brimlok.dll> <reference Brimlok.dll> [unittest names]
+usage: reports_test.py <brimlok-check.exe> <stand-in Brimlok.dll> <reference Brimlok.dll> <toy Brimlok.dll>
+       [unittest names]
 """
 import json
 import os
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-CHECKER = STAND_IN = REFERENCE = ""
+CHECKER = STAND_IN = REFERENCE = TOY = ""
 ENTRY_POINTS = ["Brimlok_CreateSafeBox", "Brimlok_CreateJunction", "Brimlok_EncFile", "Brimlok_DecFile",
                 "Brimlok_CreateVisitJunctionDirectory", "Brimlok_GetRootPathList", "Brimlok_DeleteSafebox"]
 # Refused area, junction handing back the leftover, overrun in EncFile, crash in GetRootPathList.
@@ -39,6 +41,9 @@ class Run:
         env.pop("BRIMLOK_STANDIN_SCRIPT", None)
         if script is not None:
             path = os.path.join(folder, "script.txt")
+            # The contract asks for the visitor folder: a script that says nothing of it makes it.
+            if "Brimlok_CreateVisitJunctionDirectory" not in script:
+                script += "Brimlok_CreateVisitJunctionDirectory mkdir C:\\TessavoWorkDir_Visit\n"
             with open(path, "w", encoding="utf-8") as file:
                 file.write(script)
             env["BRIMLOK_STANDIN_SCRIPT"] = windows(path)
@@ -67,6 +72,19 @@ class Run:
 
     def __str__(self):
         return f"exit {self.status}\n{self.output}\n{self.errors}"
+
+
+def width(line):
+    """The columns a terminal gives the line: two for each East Asian wide character."""
+    return sum(2 if unicodedata.east_asian_width(character) in "WF" else 1 for character in line)
+
+
+def table_rows(output):
+    """The lines of the entry point table: from its heading to the blank line after it."""
+    lines = output.split("\n")
+    start = lines.index(next(line for line in lines if line.startswith("Entry point ")))
+    end = lines.index("", start)
+    return lines[start:end]
 
 
 def junit_cases(root):
@@ -100,6 +118,8 @@ class Case(unittest.TestCase):
 
     def tearDown(self):
         self._folder.cleanup()
+        if os.path.isdir(visitor_folder()):
+            os.rmdir(visitor_folder())
 
     def run_checker(self, arguments, **options):
         return Run(self.folder, arguments, **options)
@@ -116,6 +136,9 @@ class FaultyStandIn(Case):
         run = self.run_checker(["--contract-only"], library=STAND_IN, script=FAULTY)
         self.assertEqual(run.status, 1, run)
         self.assertIn("Result: 3 of 7 entry points break the contract.", run.output)
+        # The table fits 120 columns: a long text has a line of its own below its row.
+        for line in table_rows(run.output):
+            self.assertLessEqual(width(line), 120, line)
 
         cases = junit_cases(run.junit())
         for key, finding in self.SEEDED.items():
@@ -130,12 +153,18 @@ class FaultyStandIn(Case):
         self.assertEqual([case.get("classname") for case in skipped], ["Brimlok_DeleteSafebox"])
 
         report = run.json()
-        self.assertEqual((report["schema"], report["version"]), ("brimlok-check", 1))
+        self.assertEqual((report["schema"], report["version"]), ("brimlok-check", 2))
         self.assertEqual((report["verdict"], report["exitStatus"]), ("broken", 1))
         checks = json_checks(report)
+        library = windows(STAND_IN)
         for key, finding in self.SEEDED.items():
             self.assertEqual(checks[key]["status"], "failed", key)
-            self.assertTrue(any(finding in text for text in checks[key]["findings"]), checks[key])
+            self.assertTrue(any(finding in found["text"] for found in checks[key]["findings"]), checks[key])
+            # Each finding carries the command line that makes its one call again.
+            for found in checks[key]["findings"]:
+                self.assertEqual(found["reproduce"],
+                                 f"brimlok-check --section contract --only {key[0]} \"{library}\"")
+                self.assertIn("reproduce: " + found["reproduce"], cases[key])
         failed = {key for key, check in checks.items() if check["status"] == "failed"}
         self.assertEqual(failed, set(self.SEEDED))
         entries = {entry["name"]: entry for entry in report["entryPoints"]}
@@ -162,6 +191,8 @@ class CleanReference(Case):
         run = self.run_checker(["--destructive"], library=REFERENCE, environment=area)
         self.assertEqual(run.status, 0, run)
         self.assertIn("Result: every check passed: the library keeps the contract.", run.output)
+        for line in table_rows(run.output):
+            self.assertLessEqual(width(line), 120, line)
 
         suite = run.junit().find("testsuite")
         self.assertEqual(suite.get("failures"), "0")
@@ -210,13 +241,17 @@ class Behaviour(Case):
         behaviour = {check["id"]: check for check in report["behaviour"]}
         self.assertEqual(behaviour["decrypt-plain-refused"]["status"], "failed")
         self.assertIn("Brimlok_DecFile reported success on a file that was never encrypted",
-                      behaviour["decrypt-plain-refused"]["findings"])
+                      [found["text"] for found in behaviour["decrypt-plain-refused"]["findings"]])
         self.assertEqual(behaviour["encrypt-changes-file"]["status"], "failed")
         self.assertIn("Brimlok_EncFile reported success and left the file byte-identical",
-                      behaviour["encrypt-changes-file"]["findings"])
+                      [found["text"] for found in behaviour["encrypt-changes-file"]["findings"]])
+        self.assertEqual(behaviour["encrypt-changes-file"]["findings"][0]["reproduce"],
+                         f"brimlok-check --section behaviour \"{windows(STAND_IN)}\"")
         self.assertEqual(behaviour["decrypt-restores"]["status"], "skipped")
-        self.assertTrue(all(entry["verdict"] in ("ok", "skipped") for entry in report["entryPoints"]))
-        self.assertIn("Result: 2 of 3 behaviour checks fail.", run.output)
+        # Nor does it make a round trip of any input; the contract it keeps.
+        self.assertTrue(all(entry["verdict"] in ("ok", "skipped", "misbehaves") for entry in report["entryPoints"]))
+        self.assertIn("Result: 2 of 3 behaviour checks fail; 2 entry points fail round trips of the input matrix.",
+                      run.output)
         self.assertIn("\nBehaviour (", run.output)
         cases = junit_cases(run.junit())
         self.assertIn("never encrypted", cases[("behaviour", "decrypt-plain-refused")])
@@ -247,12 +282,9 @@ class Leaks(Case):
         for name, counter in (("Brimlok_CreateJunction", "gdiObjects"),
                               ("Brimlok_CreateVisitJunctionDirectory", "userObjects")):
             growth = entries[name]["growthPerCall"][counter]
-            if growth["perCall"] is None:
-                # Wine cannot count GDI or USER objects (GetGuiResources fails): said so, never passed off as 0.
-                self.assertFalse(growth["steady"])
-                self.assertIn("-: this system cannot count it", run.output)
-            else:
-                self.assertTrue(growth["steady"], name)
+            # Counted under Wine too, where GetGuiResources fails: by trying each handle value.
+            self.assertIsNotNone(growth["perCall"], name)
+            self.assertTrue(growth["steady"], name)
         for name in ("Brimlok_EncFile", "Brimlok_DecFile"):
             self.assertEqual(entries[name]["verdict"], "ok", name)
         self.assertEqual(entries["Brimlok_CreateSafeBox"]["verdict"], "leaks")
@@ -312,6 +344,8 @@ class Verdicts(Case):
             self.assertIn(option, run.output)
         for status in ("  0  ", "  1  ", "  2  ", "  3  the library does not load"):
             self.assertIn(status, run.output)
+        for line in run.output.split("\n"):
+            self.assertLessEqual(width(line), 80, line)
 
     def test_only_checks_the_entry_points_named(self):
         log = os.path.join(self.folder, "calls.log")
@@ -322,7 +356,11 @@ class Verdicts(Case):
         self.assertEqual(run.status, 1, run)
         with open(log, encoding="utf-8") as file:
             called = [line.split("\t")[0] for line in file]
-        self.assertEqual(called, ["Brimlok_CreateSafeBox", "Brimlok_EncFile", "Brimlok_GetRootPathList"])
+        # The console's start-up calls are made first in each process, as in the console; nothing else is called.
+        self.assertEqual(set(called), {"Brimlok_CreateSafeBox", "Brimlok_CreateJunction", "Brimlok_EncFile",
+                                       "Brimlok_GetRootPathList"})
+        self.assertEqual(called[:4], ["Brimlok_CreateSafeBox", "Brimlok_CreateSafeBox", "Brimlok_CreateJunction",
+                                      "Brimlok_EncFile"])
         report = run.json()
         selected = [entry["name"] for entry in report["entryPoints"] if entry["selected"]]
         self.assertEqual(selected, ["Brimlok_CreateSafeBox", "Brimlok_EncFile", "Brimlok_GetRootPathList"])
@@ -348,6 +386,51 @@ class Verdicts(Case):
         self.assertEqual(json.loads(run.output)["verdict"], "kept")
 
 
+class Toy(Case):
+    """The toy library of the tests' own: an input fault with its reproducer in both reports, a warning."""
+
+    def run_toy(self, arguments, fault):
+        return self.run_checker(arguments, library=TOY, environment={"BRIMLOK_TOY_FAULT": fault})
+
+    def test_a_path_of_chinese_characters_names_its_input_and_reproducer(self):
+        # Under this locale Wine makes file names outside ASCII, so the case is tried.
+        run = self.run_toy(["--repeat", "0"], "cjk-refuse")
+        self.assertEqual(run.status, 1, run)
+        command = f"brimlok-check --section inputs --input cjk-path \"{windows(TOY)}\""
+        checks = json_checks(run.json())
+        findings = checks[("Brimlok_EncFile", "round-trip")]["findings"]
+        self.assertEqual([found["text"] for found in findings],
+                         ["input cjk-path (a file whose path holds Chinese characters): refused a plain file: "
+                          "\"无法打开文件\""])
+        self.assertEqual(findings[0]["reproduce"], command)
+        failed = {key for key, check in checks.items() if check["status"] == "failed"}
+        self.assertEqual(failed, {("Brimlok_EncFile", "round-trip")})
+        self.assertIn("reproduce: " + command, junit_cases(run.junit())[("Brimlok_EncFile", "round-trip")])
+        self.assertIn("      reproduce: " + command, run.output)
+
+    def test_a_root_list_in_utf8_is_a_warning(self):
+        run = self.run_toy(["--repeat", "0", "--contract-only"], "list-utf8")
+        self.assertEqual(run.status, 0, run)
+        check = json_checks(run.json())[("Brimlok_GetRootPathList", "root-path-list")]
+        self.assertEqual(check["status"], "passed")
+        self.assertTrue(any("looks like UTF-8" in warning and "code page is 1252" in warning
+                            for warning in check["warnings"]), check)
+        suite = run.junit().find("testsuite")
+        outputs = [case.find("system-out").text for case in suite.findall("testcase")
+                   if case.get("classname") == "Brimlok_GetRootPathList" and case.find("system-out") is not None]
+        self.assertTrue(any("warning: root path list looks like UTF-8" in text for text in outputs), outputs)
+
+    def test_the_reference_library_gets_the_same_verdicts_five_times(self):
+        verdicts = []
+        for _ in range(5):
+            area = {"BRIMLOK_AREA_DIR": windows(os.path.join(self.folder, "area")),
+                    "BRIMLOK_JUNCTION_PATH": windows(os.path.join(self.folder, "link"))}
+            run = self.run_checker(["--destructive"], library=REFERENCE, environment=area)
+            self.assertEqual(run.status, 0, run)
+            verdicts.append(sorted((key, check["status"]) for key, check in json_checks(run.json()).items()))
+        self.assertTrue(all(verdict == verdicts[0] for verdict in verdicts), verdicts)
+
+
 if __name__ == "__main__":
-    CHECKER, STAND_IN, REFERENCE = sys.argv[1:4]
-    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:])
+    CHECKER, STAND_IN, REFERENCE, TOY = sys.argv[1:5]
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[5:])

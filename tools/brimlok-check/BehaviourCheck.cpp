@@ -45,7 +45,9 @@ std::wstring Quoted(const std::wstring& text) {
     return L"\"" + text::Printable(text, ErrorTextAssessment::kShownCharacters) + L"\"";
 }
 
-Check Made(const char* id, const wchar_t* title) { return Check{id, title, Section::Behaviour, {}, {}, std::nullopt}; }
+Check Made(const char* id, const wchar_t* title) {
+    return Check{id, title, Section::Behaviour, {}, {}, std::nullopt, {}, {}};
+}
 
 }  // namespace
 

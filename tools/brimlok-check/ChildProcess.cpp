@@ -2,30 +2,31 @@
 
 #include "Win32Error.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-UniqueKernelHandle InheritableNul() {
+UniqueKernelHandle Inheritable(const std::wstring& path, DWORD disposition) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                             OPEN_EXISTING, 0, nullptr);
-    if (nul == INVALID_HANDLE_VALUE) throw Win32Error(L"CreateFileW NUL");
-    return UniqueKernelHandle(nul);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              &inheritable, disposition, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw Win32Error(L"CreateFileW " + path);
+    return UniqueKernelHandle(file);
 }
 
 void DeleteAttributeList(LPPROC_THREAD_ATTRIBUTE_LIST list) { DeleteProcThreadAttributeList(list); }
 using AttributeList = UniqueHandle<LPPROC_THREAD_ATTRIBUTE_LIST, &DeleteAttributeList>;
 
-// Only this one handle is inherited, however many of ours are marked inheritable.
-AttributeList InheritOnly(std::vector<unsigned char>& storage, HANDLE& handle) {
+// Only these handles are inherited, however many of ours are marked inheritable.
+AttributeList InheritOnly(std::vector<unsigned char>& storage, HANDLE (&handles)[2]) {
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     storage.resize(size);
     auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
     if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) throw Win32Error(L"InitializeProcThreadAttributeList");
     AttributeList owned(list);
-    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle, sizeof handle, nullptr,
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, sizeof handles, nullptr,
                                    nullptr)) {
         throw Win32Error(L"UpdateProcThreadAttribute");
     }
@@ -35,16 +36,23 @@ AttributeList InheritOnly(std::vector<unsigned char>& storage, HANDLE& handle) {
 }  // namespace
 
 ChildProcess::ChildProcess(std::wstring commandLine) {
-    UniqueKernelHandle nul = InheritableNul();
-    HANDLE inherited = nul.get();
+    UniqueKernelHandle nul = Inheritable(L"NUL", OPEN_EXISTING);
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE reading = nullptr;
+    HANDLE writing = nullptr;
+    if (!CreatePipe(&reading, &writing, &inheritable, 64 * 1024)) throw Win32Error(L"CreatePipe");
+    m_errors.reset(reading);
+    UniqueKernelHandle errors(writing);
+    SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
+    HANDLE inherited[2] = {nul.get(), errors.get()};
     std::vector<unsigned char> storage;
     AttributeList attributes = InheritOnly(storage, inherited);
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = inherited;
-    startup.StartupInfo.hStdOutput = inherited;
-    startup.StartupInfo.hStdError = inherited;
+    startup.StartupInfo.hStdInput = nul.get();
+    startup.StartupInfo.hStdOutput = nul.get();
+    startup.StartupInfo.hStdError = errors.get();
     startup.lpAttributeList = attributes.get();
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
@@ -66,4 +74,18 @@ std::optional<DWORD> ChildProcess::Wait(DWORD milliseconds) const {
 void ChildProcess::Kill() const {
     TerminateProcess(m_process.get(), 1);
     WaitForSingleObject(m_process.get(), INFINITE);
+}
+
+std::string ChildProcess::ReadErrors() const {
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(m_errors.get(), nullptr, 0, nullptr, &available, nullptr) || available == 0) break;
+        DWORD read = 0;
+        if (!ReadFile(m_errors.get(), chunk, std::min<DWORD>(available, sizeof chunk), &read, nullptr) || read == 0)
+            break;
+        text.append(chunk, read);
+    }
+    return text;
 }

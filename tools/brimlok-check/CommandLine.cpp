@@ -1,11 +1,13 @@
 #include "CommandLine.h"
 
+#include "InputMatrix.h"
 #include "Text.h"
 #include "common/Utf8.h"
 #include "library/EntryPoints.h"
 
 #include <algorithm>
 #include <cwctype>
+#include <iterator>
 
 namespace {
 
@@ -14,34 +16,42 @@ constexpr wchar_t kProbeOption[] = L"--probe";
 constexpr wchar_t kHelp[] =
     L"usage: brimlok-check [options] <path to Brimlok.dll>\n"
     L"\n"
-    L"Calls each entry point of the library on guarded buffers, each call in a child process,\n"
-    L"and says whether it keeps the contract the debug console relies on, whether it behaves\n"
-    L"like an encrypting library, and whether repeated calls leak.\n"
+    L"Calls each entry point of the library on guarded buffers, in child processes,\n"
+    L"and says whether it keeps the contract the debug console relies on, whether\n"
+    L"it behaves like an encrypting library, and whether repeated calls leak.\n"
     L"\n"
     L"options:\n"
-    L"  --destructive          also call Brimlok_DeleteSafebox, which removes the real area\n"
-    L"  --contract-only        leave out the behaviour checks (encrypt, decrypt, refusals)\n"
-    L"  --repeat <n>           call each non-destructive entry point n times in one child and\n"
-    L"                         report the growth per call of handles, private bytes, GDI and\n"
-    L"                         USER objects, and the median duration; 0 to 1000, default 8,\n"
-    L"                         0 turns it off, a leak needs at least 3\n"
-    L"  --timeout <seconds>    how long one call may take before it counts as hung; 1 to 3600,\n"
-    L"                         default 20\n"
+    L"  --destructive        also call Brimlok_DeleteSafebox (removes the real area)\n"
+    L"  --contract-only      leave out the behaviour checks and the input matrix\n"
+    L"  --repeat <n>         call each non-destructive entry point n times in one\n"
+    L"                       child: growth per call of handles, private bytes, GDI\n"
+    L"                       and USER objects; 0 to 1000, default 8, 0 turns it\n"
+    L"                       off, a leak needs at least 3\n"
+    L"  --timeout <seconds>  how long one call may take before it counts as hung;\n"
+    L"                       1 to 3600, default 20\n"
     L"  --only <entry point>[,<entry point>...]\n"
-    L"                         check only the entry points named (exact names; repeatable)\n"
-    L"  --full                 show the library's texts uncut\n"
-    L"  --junit <file>         also write the findings as JUnit XML, one test case per check\n"
-    L"  --json <file>          also write them as JSON (schema in the checker's read-me);\n"
-    L"                         \"-\" writes it to standard output in place of the table\n"
-    L"  --help, -h, /?         show this text\n"
+    L"                       check only the entry points named (exact names)\n"
+    L"  --input <case>       run only this case of the input matrix (size-4095,\n"
+    L"                       space-in-path, ...: the read-me lists them)\n"
+    L"  --section <name>     run only one section: contract, inputs, sequence,\n"
+    L"                       behaviour or repeat\n"
+    L"  --work-dir <folder>  make the checker's own folder in this one\n"
+    L"                       (default: C:\\brimlok-check-work)\n"
+    L"  --full               show the library's texts uncut\n"
+    L"  --junit <file>       also write the findings as JUnit XML\n"
+    L"  --json <file>        also write them as JSON (schema in the read-me);\n"
+    L"                       \"-\" writes it to standard output instead of the table\n"
+    L"  --help, -h, /?       show this text\n"
     L"\n"
     L"exit status:\n"
     L"  0  every check passed: the library keeps the contract\n"
-    L"  1  at least one check failed: the library breaks the contract, misbehaves or leaks\n"
-    L"     (or it is no Brimlok library at all)\n"
-    L"  2  usage error: a bad argument, a missing file, a file that is not a DLL for this\n"
-    L"     checker's architecture, or a checker that cannot set itself up\n"
+    L"  1  at least one check failed: the library breaks the contract, misbehaves\n"
+    L"     or leaks (or it is no Brimlok library at all)\n"
+    L"  2  usage error: a bad argument, a missing file, a file that is not a DLL\n"
+    L"     for this checker's architecture, or a checker that cannot set itself up\n"
     L"  3  the library does not load\n";
+
+constexpr std::wstring_view kSections[] = {L"contract", L"inputs", L"sequence", L"behaviour", L"repeat"};
 
 bool IsOption(const std::wstring& argument) { return argument.size() > 1 && argument[0] == L'-'; }
 
@@ -82,6 +92,8 @@ bool CheckRequest::Selected(std::string_view entryPoint) const {
     return only.empty() || std::find(only.begin(), only.end(), entryPoint) != only.end();
 }
 
+bool CheckRequest::Runs(std::wstring_view name) const { return section.empty() || section == name; }
+
 const wchar_t* CommandLine::Help() { return kHelp; }
 
 CommandLine::CommandLine(std::vector<std::wstring> arguments) : m_arguments(std::move(arguments)) {}
@@ -91,21 +103,52 @@ Request CommandLine::Parse() const {
     return ParseCheck();
 }
 
-// --probe <name> <report file> <library> [<file> [<repeat> [undo]]]
+// One key=value word of a probe's command line.
+std::optional<UsageError> CommandLine::ProbeWord(const std::wstring& word, ProbeRequest& request) {
+    std::size_t equals = word.find(L'=');
+    std::wstring key = word.substr(0, equals);
+    std::wstring value = equals == std::wstring::npos ? std::wstring() : word.substr(equals + 1);
+    if (key == L"undo") {
+        request.undo = true;
+    } else if (key == L"file") {
+        request.filePath = value;
+    } else if (key == L"work") {
+        request.workFolder = value;
+    } else if (key == L"input") {
+        request.input = value;
+    } else if (key == L"repeat" || key == L"from") {
+        std::optional<unsigned> number = ParseNumber(value, key == L"repeat" ? 1 : 0, CheckRequest::kMaxRepeat);
+        if (!number) return UsageError{L"bad number in \"" + word + L"\""};
+        if (key == L"repeat") {
+            request.repeat = *number;
+        } else {
+            request.from = *number;
+        }
+    } else if (key == L"calls" || key == L"startup") {
+        for (std::size_t start = 0; start < value.size();) {
+            std::size_t comma = std::min(value.find(L',', start), value.size());
+            auto probe = ProbeNamed(std::wstring_view(value).substr(start, comma - start));
+            if (!probe) return UsageError{L"unknown probe in \"" + word + L"\""};
+            (key == L"calls" ? request.calls : request.startUp).push_back(*probe);
+            start = comma + 1;
+        }
+    } else {
+        return UsageError{L"unknown probe word \"" + word + L"\""};
+    }
+    return std::nullopt;
+}
+
+// --probe <name> <report file> <library> [key=value ...]
 Request CommandLine::ParseProbe() const {
-    if (m_arguments.size() < 4 || m_arguments.size() > 7) return UsageError{L"--probe takes three to six arguments"};
+    if (m_arguments.size() < 4) return UsageError{L"--probe takes a probe, a report file and a library"};
     auto probe = ProbeNamed(m_arguments[1]);
     if (!probe) return UsageError{L"unknown probe \"" + m_arguments[1] + L"\""};
-    ProbeRequest request{*probe, m_arguments[2], m_arguments[3], {}, 0, false};
-    if (m_arguments.size() >= 5) request.filePath = m_arguments[4];
-    if (m_arguments.size() == 7) {
-        if (m_arguments[6] != L"undo") return UsageError{L"unknown probe flag \"" + m_arguments[6] + L"\""};
-        request.undo = true;
-    }
-    if (m_arguments.size() >= 6) {
-        auto repeat = ParseNumber(m_arguments[5], 1, CheckRequest::kMaxRepeat);
-        if (!repeat) return UsageError{L"bad repeat count \"" + m_arguments[5] + L"\""};
-        request.repeat = *repeat;
+    ProbeRequest request;
+    request.probe = *probe;
+    request.reportPath = m_arguments[2];
+    request.libraryPath = m_arguments[3];
+    for (std::size_t index = 4; index < m_arguments.size(); ++index) {
+        if (auto error = ProbeWord(m_arguments[index], request)) return *error;
     }
     return request;
 }
@@ -148,8 +191,9 @@ std::optional<UsageError> CommandLine::ParseOption(Position& next, CheckRequest&
         request.full = true;
         return std::nullopt;
     }
+    const bool text = option == L"--work-dir" || option == L"--input" || option == L"--section";
     if (option != L"--timeout" && option != L"--repeat" && option != L"--only" && option != L"--junit" &&
-        option != L"--json") {
+        option != L"--json" && !text) {
         return UsageError{L"unknown option \"" + option + L"\""};
     }
     if (++next == m_arguments.cend()) {
@@ -157,9 +201,11 @@ std::optional<UsageError> CommandLine::ParseOption(Position& next, CheckRequest&
         if (option == L"--timeout") return UsageError{L"--timeout needs a number of seconds"};
         if (option == L"--repeat") return UsageError{L"--repeat needs a number of calls"};
         if (option == L"--only") return UsageError{L"--only needs the name of an entry point"};
+        if (text) return UsageError{option + L" needs a value"};
         return UsageError{option + L" needs a file name (or - for standard output)"};
     }
     const std::wstring& value = *next;
+    if (text) return ParseText(option, value, request);
     if (option == L"--timeout") {
         return NumberOption(option, value, {1, CheckRequest::kMaxTimeoutSeconds, L"seconds"}, request.timeoutSeconds);
     } else if (option == L"--repeat") {
@@ -170,6 +216,24 @@ std::optional<UsageError> CommandLine::ParseOption(Position& next, CheckRequest&
         return UsageError{option + L" needs a file name (or - for standard output), not \"" + value + L"\""};
     } else {
         (option == L"--junit" ? request.junitPath : request.jsonPath) = value;
+    }
+    return std::nullopt;
+}
+
+std::optional<UsageError> CommandLine::ParseText(const std::wstring& option, const std::wstring& value,
+                                                 CheckRequest& request) const {
+    if (value.empty()) return UsageError{option + L" needs a value"};
+    if (option == L"--work-dir") {
+        request.workDir = value;
+    } else if (option == L"--input") {
+        if (InputMatrix::Named(value) == nullptr) return UsageError{L"--input: no input \"" + value + L"\""};
+        request.input = value;
+    } else {
+        if (std::find(std::begin(kSections), std::end(kSections), value) == std::end(kSections)) {
+            return UsageError{L"--section: no section \"" + value +
+                              L"\"; the five are contract, inputs, sequence, behaviour, repeat"};
+        }
+        request.section = value;
     }
     return std::nullopt;
 }

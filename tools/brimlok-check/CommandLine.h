@@ -27,8 +27,13 @@ struct CheckRequest {
     std::wstring junitPath;              // "-" is standard output
     std::wstring jsonPath;
     std::wstring libraryPath;
+    std::wstring workDir;  // where the checker makes its folder; empty: its own choice
+    std::wstring input;    // only this case of the input matrix
+    std::wstring section;  // only this section; empty: every one
 
     bool Selected(std::string_view entryPoint) const;
+    // Whether a section runs: "contract", "inputs", "sequence", "behaviour" or "repeat".
+    bool Runs(std::wstring_view name) const;
 };
 
 struct HelpRequest {};
@@ -64,6 +69,9 @@ private:
     static std::optional<UsageError> NumberOption(const std::wstring& option, const std::wstring& value,
                                                   const Range& range, unsigned& into);
     static std::optional<unsigned> ParseNumber(const std::wstring& text, unsigned minimum, unsigned maximum);
+    static std::optional<UsageError> ProbeWord(const std::wstring& word, ProbeRequest& request);
+    std::optional<UsageError> ParseText(const std::wstring& option, const std::wstring& value,
+                                        CheckRequest& request) const;
 
     std::vector<std::wstring> m_arguments;
 };

@@ -30,7 +30,7 @@ struct EntryPointResult {
         for (Check& check : checks) {
             if (check.id == id) return check;
         }
-        checks.push_back(Check{id, title, section, {}, {}, std::nullopt});
+        checks.push_back(Check{id, title, section, {}, {}, std::nullopt, {}, {}});
         return checks.back();
     }
     bool FailsIn(Section section) const {
@@ -39,4 +39,6 @@ struct EntryPointResult {
     }
     bool Broken() const { return FailsIn(Section::Contract); }
     bool Leaks() const { return FailsIn(Section::Leak); }
+    // Keeps the contract but fails a round trip of the input matrix.
+    bool Misbehaves() const { return FailsIn(Section::Behaviour); }
 };

@@ -21,11 +21,11 @@ GuardedBuffer::GuardedBuffer(std::size_t bytes) : m_bytes(bytes) {
     // At least one sentinel page's worth before the buffer, even when the size is a whole number of pages.
     std::size_t usablePages = bytes / page + 1;
     std::size_t usable = usablePages * page;
-    m_region.reset(VirtualAlloc(nullptr, usable + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    // Reserved whole, committed only up to the buffer's end: the rest faults on any access.
+    m_region.reset(VirtualAlloc(nullptr, usable + kGuardBytes, MEM_RESERVE, PAGE_NOACCESS));
     if (!m_region) throw Win32Error(L"VirtualAlloc");
     auto* base = static_cast<std::uint8_t*>(m_region.get());
-    DWORD previous = 0;
-    if (!VirtualProtect(base + usable, page, PAGE_NOACCESS, &previous)) throw Win32Error(L"VirtualProtect");
+    if (!VirtualAlloc(base, usable, MEM_COMMIT, PAGE_READWRITE)) throw Win32Error(L"VirtualAlloc");
     m_sentinelBytes = usable - bytes;
     m_data = base + m_sentinelBytes;
     std::memset(base, kSentinel, m_sentinelBytes);

@@ -1,6 +1,7 @@
-// A buffer whose last byte lies flush against an inaccessible page, with
-// sentinel bytes filling the space before it: a write past the capacity faults
-// at once, a write before the start is found afterwards.
+// A buffer whose last byte lies flush against a large reserved, never
+// committed region, with sentinel bytes filling the space before it: a write
+// past the capacity faults at once, however far past it lands within that
+// region, and a write before the start is found afterwards.
 #pragma once
 
 #include "common/UniqueHandle.h"
@@ -13,6 +14,8 @@
 class GuardedBuffer {
 public:
     static constexpr std::uint8_t kSentinel = 0xA5;
+    // Inaccessible after the buffer: far more than any copy of a path or a text runs over.
+    static constexpr std::size_t kGuardBytes = 1024 * 1024;
 
     explicit GuardedBuffer(std::size_t bytes);
 

@@ -50,10 +50,22 @@ std::string Seconds(const std::optional<double>& milliseconds) {
     return text;
 }
 
-std::wstring Joined(const std::vector<std::wstring>& findings) {
+// Each finding on a line, the command line that reproduces it on the next.
+std::wstring Joined(const Check& check) {
     std::wstring joined;
-    for (const std::wstring& finding : findings) joined += (joined.empty() ? L"" : L"\n") + finding;
+    for (std::size_t index = 0; index < check.findings.size(); ++index) {
+        joined += (joined.empty() ? L"" : L"\n") + check.findings[index];
+        if (index < check.reproduce.size() && !check.reproduce[index].empty()) {
+            joined += L"\n  reproduce: " + check.reproduce[index];
+        }
+    }
     return joined;
+}
+
+std::string Warnings(const Check& check) {
+    std::wstring text;
+    for (const std::wstring& warning : check.warnings) text += L"warning: " + warning + L"\n";
+    return text.empty() ? "" : "      <system-out>" + Xml(text) + "</system-out>\n";
 }
 
 std::string Case(const TestCase& testCase) {
@@ -65,9 +77,11 @@ std::string Case(const TestCase& testCase) {
                (check.section == Section::Behaviour ? "behaviour"
                 : check.section == Section::Leak    ? "leak"
                                                     : "contract") +
-               "\">" + Xml(Joined(check.findings)) + "</failure>\n    </testcase>\n";
+               "\">" + Xml(Joined(check)) + "</failure>\n" + Warnings(check) + "    </testcase>\n";
     } else if (check.Skipped()) {
         xml += ">\n      <skipped message=\"" + Xml(check.skipped) + "\"/>\n    </testcase>\n";
+    } else if (!check.warnings.empty()) {
+        xml += ">\n" + Warnings(check) + "    </testcase>\n";
     } else {
         xml += "/>\n";
     }
@@ -86,7 +100,9 @@ std::string JUnitReport::Render() const {
                   Section::Contract,
                   {m_report.problem},
                   {},
-                  std::nullopt};
+                  std::nullopt,
+                  {},
+                  {}};
     if (m_report.verdict == Verdict::NotLoaded || m_report.verdict == Verdict::NotALibrary) {
         cases.push_back({"library", &library});
     }

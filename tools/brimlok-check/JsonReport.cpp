@@ -83,14 +83,22 @@ const char* VerdictName(Verdict verdict) {
     return "";
 }
 
+// Each finding with the command line that makes its one call again.
 std::string CheckObject(const Check& check) {
     std::vector<std::string> findings;
-    for (const std::wstring& finding : check.findings) findings.push_back(String(finding));
+    for (std::size_t index = 0; index < check.findings.size(); ++index) {
+        std::wstring command = index < check.reproduce.size() ? check.reproduce[index] : L"";
+        findings.push_back(
+            Object({Member("text", String(check.findings[index])), Member("reproduce", OptionalString(command))}));
+    }
+    std::vector<std::string> warnings;
+    for (const std::wstring& warning : check.warnings) warnings.push_back(String(warning));
     const char* status = check.Failed() ? "failed" : check.Skipped() ? "skipped" : "passed";
     return Object({Member("id", String(std::string_view(check.id))),
                    Member("section", String(std::string_view(SectionName(check.section)))),
                    Member("title", String(check.title)), Member("status", String(std::string_view(status))),
-                   Member("findings", Array(findings)), Member("skipReason", OptionalString(check.skipped)),
+                   Member("findings", Array(findings)), Member("warnings", Array(warnings)),
+                   Member("skipReason", OptionalString(check.skipped)),
                    Member("durationMs", Optional(check.milliseconds))});
 }
 
@@ -109,6 +117,7 @@ std::string Growth(const std::optional<ResourceGrowth>& growth) {
 std::string EntryPointVerdict(const EntryPointResult& result) {
     if (result.Broken()) return "broken";
     if (result.Leaks()) return "leaks";
+    if (result.Misbehaves()) return "misbehaves";
     if (result.skipped) return "skipped";
     return result.refused ? "ok-refusal" : "ok";
 }
@@ -148,7 +157,9 @@ std::string JsonReport::Render() const {
     std::string options =
         Object({Member("destructive", Bool(request.destructive)), Member("contractOnly", Bool(request.contractOnly)),
                 Member("repeat", std::to_string(request.repeat)),
-                Member("timeoutSeconds", std::to_string(request.timeoutSeconds)), Member("only", Array(only))});
+                Member("timeoutSeconds", std::to_string(request.timeoutSeconds)), Member("only", Array(only)),
+                Member("workDir", OptionalString(request.workDir)), Member("input", OptionalString(request.input)),
+                Member("section", OptionalString(request.section))});
     return Object({Member("schema", String(std::string_view("brimlok-check"))),
                    Member("version", std::to_string(kSchemaVersion)), Member("library", String(m_report.libraryPath)),
                    Member("verdict", String(std::string_view(VerdictName(m_report.verdict)))),

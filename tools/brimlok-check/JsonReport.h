@@ -8,7 +8,7 @@
 
 class JsonReport {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     explicit JsonReport(const RunReport& report);
 

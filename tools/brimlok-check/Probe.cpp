@@ -10,7 +10,7 @@ namespace {
 using brimlok::EntryPoint;
 using brimlok::NameOf;
 
-constexpr std::array<ProbeInfo, 9> kProbes{{
+constexpr std::array<ProbeInfo, 11> kProbes{{
     {Probe::Exports, L"exports", ""},
     {Probe::CreateSafeBox, L"create-area", NameOf(EntryPoint::CreateSafeBox)},
     {Probe::CreateJunctionCleared, L"junction-cleared", NameOf(EntryPoint::CreateJunction)},
@@ -20,6 +20,8 @@ constexpr std::array<ProbeInfo, 9> kProbes{{
     {Probe::CreateVisitJunctionDirectory, L"visit-directory", NameOf(EntryPoint::CreateVisitJunctionDirectory)},
     {Probe::GetRootPathList, L"root-path-list", NameOf(EntryPoint::GetRootPathList)},
     {Probe::DeleteSafebox, L"delete-area", NameOf(EntryPoint::DeleteSafebox)},
+    {Probe::Inputs, L"inputs", ""},
+    {Probe::Sequence, L"sequence", ""},
 }};
 
 // The table is indexed by the enumeration: its rows must stay in the same order.
@@ -47,4 +49,18 @@ std::optional<Probe> ProbeFor(std::string_view entryPoint) {
         if (!entryPoint.empty() && info.entryPoint == entryPoint) return info.probe;
     }
     return std::nullopt;
+}
+
+std::vector<Probe> StartUpBefore(Probe probe) {
+    switch (probe) {
+        case Probe::Exports:
+        case Probe::CreateSafeBox:
+        case Probe::Sequence:
+            return {};
+        case Probe::CreateJunctionCleared:
+        case Probe::CreateJunctionLeftover:
+            return {Probe::CreateSafeBox};
+        default:
+            return {Probe::CreateSafeBox, Probe::CreateJunctionCleared};
+    }
 }

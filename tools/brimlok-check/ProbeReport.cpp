@@ -35,7 +35,7 @@ std::optional<CrashRecord> CrashOf(std::string_view rest, ProbePhase phase) {
     auto access = NumberOf<std::uint64_t>(NextWord(rest));
     auto address = NumberOf<std::uint64_t>(NextWord(rest), 16);
     if (!code || !access || !address) return std::nullopt;
-    return CrashRecord{static_cast<DWORD>(*code), *access, *address, phase};
+    return CrashRecord{static_cast<DWORD>(*code), *access, *address, phase, {}, {}, {}};
 }
 
 std::optional<BufferLayout> LayoutOf(std::string_view rest) {
@@ -70,24 +70,69 @@ std::optional<RepeatSample> RepeatOf(std::string_view rest) {
     return sample;
 }
 
-void ParseStateLine(ProbeReport& report, std::string_view key, std::string_view rest) {
-    if (key == "missing") {
-        report.entryPointMissing = true;
-    } else if (key == "layout") {
-        report.layout = LayoutOf(rest);
+// Lines about one call: into the call announced last, or the report itself.
+template <class Target>
+bool ParseCallLine(Target& target, std::string_view key, std::string_view rest) {
+    if (key == "layout") {
+        target.layout = LayoutOf(rest);
     } else if (key == "returned") {
-        report.returned = true;
+        target.returned = true;
     } else if (key == "sentinel") {
         std::string_view state = NextWord(rest);
-        if (state == "damaged") report.sentinelDamage = NumberOf<std::size_t>(rest).value_or(1);
+        if (state == "damaged") target.sentinelDamage = NumberOf<std::size_t>(rest).value_or(1);
     } else if (key == "buffer") {
-        report.buffer = text::FromHex(rest).value_or(std::vector<std::uint8_t>());
+        target.buffer = text::FromHex(rest).value_or(std::vector<std::uint8_t>());
+        // The child leaves out the zeros at the end.
+        if (target.layout && target.buffer.size() < target.layout->bytes) target.buffer.resize(target.layout->bytes);
     } else if (key == "visit-folder") {
-        report.visitFolderPresent = rest == "present";
+        target.visitFolderPresent = rest == "present";
     } else if (key == "duration") {
-        report.microseconds = MicrosecondsOf(rest);
+        target.microseconds = MicrosecondsOf(rest);
+    } else if (key == "left") {
+        target.leftChanged.push_back(FromUtf8(rest).value_or(L""));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+CallRecord CallOf(std::string_view rest) {
+    CallRecord call;
+    call.probe = std::string(NextWord(rest));
+    call.number = NumberOf<unsigned>(NextWord(rest)).value_or(1);
+    call.input = FromUtf8(rest).value_or(L"");
+    return call;
+}
+
+void ParseStateLine(ProbeReport& report, std::string_view key, std::string_view rest) {
+    bool parsed =
+        report.calls.empty() ? ParseCallLine(report, key, rest) : ParseCallLine(report.calls.back(), key, rest);
+    if (parsed) return;
+    if (key == "missing") {
+        report.entryPointMissing = true;
+    } else if (key == "call") {
+        report.calls.push_back(CallOf(rest));
     } else if (key == "repeat") {
         if (auto sample = RepeatOf(rest)) report.repeats.push_back(*sample);
+    } else if (key == "finding") {
+        std::string probe(NextWord(rest));
+        std::wstring input = FromUtf8(NextWord(rest)).value_or(L"");
+        report.findings.push_back({probe, input, FromUtf8(rest).value_or(L"")});
+    } else if (key == "input-skipped") {
+        std::wstring name = FromUtf8(NextWord(rest)).value_or(L"");
+        report.inputsSkipped.emplace_back(name, std::string(rest));
+    } else if (key == "inputs") {
+        report.inputsDone = rest == "done";
+    } else if (key == "crash-at") {
+        // The module and offset first; the library's own name for the place, when found, after it.
+        if (report.crash) report.crash->location = FromUtf8(rest).value_or(L"");
+    } else if (key == "crash-frame") {
+        if (report.crash) report.crash->frames.push_back(FromUtf8(rest).value_or(L""));
+    } else if (key == "crash-cxx") {
+        if (report.crash) report.crash->cxxType = FromUtf8(rest).value_or(L"");
+    } else if (key == "near-miss") {
+        std::string name(NextWord(rest));
+        report.nearMisses[name].emplace_back(rest);
     } else if (key == "error") {
         report.childError = FromUtf8(rest).value_or(L"");
     }
@@ -122,5 +167,30 @@ ProbeReport ProbeReport::Parse(std::string_view text) {
         std::string_view key = NextWord(line);
         ParseLine(report, key, line);
     }
+    // The fields of the report itself tell of the last call, for the readers of one call.
+    if (!report.calls.empty()) report.TellOf(report.calls.back());
     return report;
+}
+
+void ProbeReport::TellOf(const CallRecord& call) {
+    layout = call.layout;
+    returned = call.returned;
+    sentinelDamage = call.sentinelDamage;
+    buffer = call.buffer;
+    visitFolderPresent = call.visitFolderPresent;
+    microseconds = call.microseconds;
+    leftChanged = call.leftChanged;
+}
+
+CallRecord ProbeReport::LastCall() const {
+    if (!calls.empty()) return calls.back();
+    CallRecord call;
+    call.layout = layout;
+    call.returned = returned;
+    call.sentinelDamage = sentinelDamage;
+    call.buffer = buffer;
+    call.visitFolderPresent = visitFolderPresent;
+    call.microseconds = microseconds;
+    call.leftChanged = leftChanged;
+    return call;
 }

@@ -1,5 +1,6 @@
 #include "ReportTable.h"
 
+#include "InputMatrix.h"
 #include "Text.h"
 #include "common/Utf8.h"
 #include "library/EntryPoints.h"
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr std::size_t kColumns = 6;
+// The table's rows fit this many columns; the fixed columns take 89 of them.
+constexpr std::size_t kTableWidth = 120;
+constexpr std::size_t kTextColumn = kTableWidth - 89;
 using Cells = std::array<std::wstring, kColumns>;
 
 // "1 entry point", "3 entry points".
@@ -33,6 +37,7 @@ std::wstring Milliseconds(const std::optional<double>& milliseconds) {
 std::wstring RowVerdict(const EntryPointResult& result) {
     if (result.Broken()) return L"BROKEN";
     if (result.Leaks()) return L"LEAKS";
+    if (result.Misbehaves()) return L"MISBEHAVES";
     if (result.skipped) return L"skipped";
     return result.refused ? L"ok (refusal)" : L"ok";
 }
@@ -81,17 +86,49 @@ std::wstring ReportTable::Render() const {
         return header + L"The library does not load: " + m_report.problem + L"\n" + LeftBehind() +
                L"\nResult: the library does not load.\n";
     }
-    return header + Rows() + Problems() + Behaviour() + Repeated() + Notes() + LeftBehind() + Summary();
+    return header + Rows() + Sections() + Problems() + Warnings() + Behaviour() + Repeated() + Notes() + LeftBehind() +
+           Summary();
 }
 
 std::wstring ReportTable::Rows() const {
     std::vector<Cells> rows;
+    std::vector<std::wstring> details;  // for each row, the text too wide for its cell
     for (const EntryPointResult& result : m_report.entryPoints) {
+        std::wstring text = m_report.request.full ? result.fullText : result.text;
+        bool fits = text::Width(text) <= kTextColumn;
         rows.push_back({FromUtf8(result.name).value_or(L""), result.found ? L"yes" : L"NO", OutcomeText(result.outcome),
-                        RowVerdict(result), Milliseconds(result.medianMs),
-                        m_report.request.full ? result.fullText : result.text});
+                        RowVerdict(result), Milliseconds(result.medianMs), fits ? text : L"(below)"});
+        details.push_back(fits ? L"" : L"    " + text + L"\n");
     }
-    return Table<kColumns>({L"Entry point", L"Found", L"Outcome", L"Verdict", L"Time", L"Text"}, rows);
+    std::wstring table = Table<kColumns>({L"Entry point", L"Found", L"Outcome", L"Verdict", L"Time", L"Text"}, rows);
+    // The heading and the rule come first; each row's detail line follows it.
+    std::wstring withDetails;
+    std::size_t row = 0;
+    for (std::size_t start = 0; start < table.size(); ++row) {
+        std::size_t end = table.find(L'\n', start) + 1;
+        withDetails += table.substr(start, end - start);
+        if (row >= 2 && row - 2 < details.size()) withDetails += details[row - 2];
+        start = end;
+    }
+    return withDetails;
+}
+
+// Which sections ran, so a clean table says what it rests on.
+std::wstring ReportTable::Sections() const {
+    const CheckRequest& request = m_report.request;
+    std::vector<std::wstring> sections;
+    if (request.Runs(L"contract")) sections.push_back(L"each entry point alone");
+    if (request.Runs(L"sequence")) sections.push_back(L"the console's sequence");
+    if (!request.contractOnly && request.Runs(L"inputs")) {
+        sections.push_back(request.input.empty()
+                               ? L"the input matrix (" + std::to_wstring(InputMatrix::Cases().size()) + L" inputs)"
+                               : L"the input " + request.input);
+    }
+    if (!request.contractOnly && request.Runs(L"behaviour")) sections.push_back(L"behaviour");
+    if (request.repeat > 0 && request.Runs(L"repeat")) sections.push_back(L"repeated calls");
+    std::wstring line;
+    for (const std::wstring& section : sections) line += (line.empty() ? L"" : L", ") + section;
+    return L"\nSections: " + line + L".\n";
 }
 
 std::wstring ReportTable::Problems() const {
@@ -99,13 +136,26 @@ std::wstring ReportTable::Problems() const {
     for (const EntryPointResult& result : m_report.entryPoints) {
         std::wstring name = FromUtf8(result.name).value_or(L"");
         for (const Check& check : result.checks) {
-            for (const std::wstring& finding : check.findings) {
+            for (std::size_t index = 0; index < check.findings.size(); ++index) {
                 std::wstring kind = check.section == Section::Leak ? L"leak: " : L"";
-                problems += L"  " + name + L": " + kind + finding + L"\n";
+                problems += L"  " + name + L": " + kind + check.findings[index] + L"\n";
+                if (index < check.reproduce.size()) problems += L"      reproduce: " + check.reproduce[index] + L"\n";
             }
         }
     }
     return problems.empty() ? L"" : L"\nProblems:\n" + problems;
+}
+
+std::wstring ReportTable::Warnings() const {
+    std::wstring warnings;
+    for (const EntryPointResult& result : m_report.entryPoints) {
+        for (const Check& check : result.checks) {
+            for (const std::wstring& warning : check.warnings) {
+                warnings += L"  " + FromUtf8(result.name).value_or(L"") + L": " + warning + L"\n";
+            }
+        }
+    }
+    return warnings.empty() ? L"" : L"\nWarnings (worth a look; no check fails for them):\n" + warnings;
 }
 
 std::wstring ReportTable::Behaviour() const {
@@ -115,7 +165,11 @@ std::wstring ReportTable::Behaviour() const {
     for (const Check& check : m_report.behaviour) {
         section += L"  " + Status(check) + L"  " + check.title;
         section += check.Skipped() ? L" (" + check.skipped + L")\n" : L"\n";
-        for (const std::wstring& finding : check.findings) section += L"             " + finding + L"\n";
+        for (std::size_t index = 0; index < check.findings.size(); ++index) {
+            section += L"             " + check.findings[index] + L"\n";
+            if (index < check.reproduce.size())
+                section += L"               reproduce: " + check.reproduce[index] + L"\n";
+        }
     }
     return section;
 }
@@ -141,7 +195,7 @@ std::wstring ReportTable::Repeated() const {
     std::wstring section = L"\nRepeated calls (" + Count(m_report.request.repeat, L"call", L"calls") +
                            L" each in one child; growth per call after the first):\n";
     section += Table<5>({L"Entry point", L"Handles", L"Private bytes", L"GDI objects", L"USER objects"}, rows);
-    if (unmeasured) section += L"  -: this system cannot count it (Wine has no GetGuiResources)\n";
+    if (unmeasured) section += L"  -: this system cannot count it\n";
     return section;
 }
 
@@ -172,6 +226,8 @@ std::wstring ReportTable::Summary() const {
                                         [&](const auto& result) { return m_report.request.Selected(result.name); });
     std::size_t broken = std::count_if(results.begin(), results.end(), [](const auto& r) { return r.Broken(); });
     std::size_t leaking = std::count_if(results.begin(), results.end(), [](const auto& r) { return r.Leaks(); });
+    std::size_t roundTrips =
+        std::count_if(results.begin(), results.end(), [](const auto& r) { return !r.Broken() && r.Misbehaves(); });
     const auto& behaviour = m_report.behaviour;
     std::size_t misbehaving =
         std::count_if(behaviour.begin(), behaviour.end(), [](const auto& check) { return check.Failed(); });
@@ -186,6 +242,10 @@ std::wstring ReportTable::Summary() const {
     if (misbehaving > 0) {
         parts.push_back(std::to_wstring(misbehaving) + L" of " + Count(made, L"behaviour check", L"behaviour checks") +
                         (misbehaving == 1 ? L" fails" : L" fail"));
+    }
+    if (roundTrips > 0) {
+        parts.push_back(Count(roundTrips, L"entry point fails", L"entry points fail") +
+                        L" round trips of the input matrix");
     }
     if (leaking > 0) parts.push_back(Count(leaking, L"entry point leaks", L"entry points leak"));
     if (parts.empty()) {

@@ -68,11 +68,50 @@ std::optional<std::int64_t> PrivateBytes() {
     return static_cast<std::int64_t>(bytes);
 }
 
+// Wine has no GetGuiResources (error 120), but its handle tables take a
+// handle's low 16 bits for one of any generation, so the live objects can be
+// counted by trying every value: GDI objects are the process's own; of USER
+// objects, the windows of this process and every menu (a menu does not say
+// whose it is: another program's menus count too, which only blurs a leak).
+std::int64_t GdiObjectsByTrying() {
+    std::int64_t count = 0;
+    for (ULONG_PTR value = 0x10; value < 0x10000; ++value) {
+        count += GetObjectType(reinterpret_cast<HGDIOBJ>(value)) != 0;
+    }
+    return count;
+}
+
+BOOL CALLBACK CountChild(HWND, LPARAM count) {
+    ++*reinterpret_cast<std::int64_t*>(count);
+    return TRUE;
+}
+
+// Windows by enumeration (trying every value with IsWindow asks the server each time: most of a second).
+BOOL CALLBACK CountOwnWindow(HWND window, LPARAM count) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != GetCurrentProcessId()) return TRUE;
+    ++*reinterpret_cast<std::int64_t*>(count);
+    EnumChildWindows(window, &CountChild, count);
+    return TRUE;
+}
+
+std::int64_t UserObjectsByTrying() {
+    std::int64_t count = 0;
+    EnumWindows(&CountOwnWindow, reinterpret_cast<LPARAM>(&count));
+    // Wine's USER handles are 0x20 and up in steps of two.
+    for (ULONG_PTR value = 0x20; value < 0x10000; value += 2) {
+        count += IsMenu(reinterpret_cast<HMENU>(value)) != FALSE;
+    }
+    return count;
+}
+
 std::optional<std::int64_t> GuiObjects(DWORD which) {
     SetLastError(ERROR_SUCCESS);
     DWORD count = GetGuiResources(GetCurrentProcess(), which);
-    if (count == 0 && GetLastError() != ERROR_SUCCESS) return std::nullopt;
-    return count;
+    if (count != 0 || GetLastError() == ERROR_SUCCESS) return count;
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return std::nullopt;
+    return which == GR_GDIOBJECTS ? GdiObjectsByTrying() : UserObjectsByTrying();
 }
 
 }  // namespace

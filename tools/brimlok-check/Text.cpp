@@ -95,4 +95,16 @@ std::wstring Printable(std::wstring_view text, std::size_t limit) {
     return printable;
 }
 
+std::size_t Width(std::wstring_view text) {
+    std::size_t width = 0;
+    for (wchar_t character : text) {
+        bool wide = (character >= 0x1100 && character <= 0x115F) || (character >= 0x2E80 && character <= 0xA4CF) ||
+                    (character >= 0xAC00 && character <= 0xD7A3) || (character >= 0xF900 && character <= 0xFAFF) ||
+                    (character >= 0xFE30 && character <= 0xFE4F) || (character >= 0xFF00 && character <= 0xFF60) ||
+                    (character >= 0xFFE0 && character <= 0xFFE6);
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
 }  // namespace text

@@ -22,4 +22,7 @@ std::wstring QuoteArgument(std::wstring_view argument);
 // so one library text cannot break the table's layout.
 std::wstring Printable(std::wstring_view text, std::size_t limit);
 
+// The columns a terminal gives the text: two for each East Asian wide character.
+std::size_t Width(std::wstring_view text);
+
 }  // namespace text
