@@ -1,22 +1,11 @@
 #include "CWinApp.h"
 
 #include "CWnd.h"
+#include "common/ModulePath.h"
 
 #include <vector>
 
 namespace {
-
-std::wstring ModulePath(HINSTANCE module) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
 
 std::vector<LANGID> PreferredUiLanguages() {
     std::vector<LANGID> languages;

@@ -3,7 +3,9 @@
 #include "CallAssessment.h"
 #include "ErrorTextAssessment.h"
 #include "RootPathListAssessment.h"
+#include "Text.h"
 #include "common/Utf8.h"
+#include "library/Brimlok.h"
 
 #include <windows.h>
 
@@ -68,10 +70,9 @@ void CallAttribution::SideEffects(EntryPointResult& row, const CallRecord& call,
         for (const std::wstring& change : call.leftChanged) state.Add(L"left its caller changed: " + change, command);
     }
     if (call.visitFolderPresent == false) {
-        row.CheckOf("visit-folder", L"C:\\TessavoWorkDir_Visit exists after the call")
-            .Add(
-                L"C:\\TessavoWorkDir_Visit does not exist after the call (the console asks the shell to open it "
-                L"at once)",
-                command);
+        row.CheckOf("visit-folder", text::VisitFolderCheckTitle())
+            .Add(std::wstring(brimlok::kVisitDirectory) +
+                     L" does not exist after the call (the console asks the shell to open it at once)",
+                 command);
     }
 }

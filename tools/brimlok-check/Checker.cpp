@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr wchar_t kVisitFolder[] = L"C:\\TessavoWorkDir_Visit";
-
 const std::wstring kErrorTextCapacity = std::to_wstring(brimlok::kErrorTextCapacity) + L" characters";
 const std::wstring kRootPathListCapacity = std::to_wstring(brimlok::kRootPathListCapacity) + L" bytes";
 
@@ -146,7 +144,7 @@ int Checker::Run() {
 }
 
 void Checker::CheckLibrary(RunReport& report) {
-    bool visitFolderBefore = FolderExists(kVisitFolder);
+    bool visitFolderBefore = FolderExists(brimlok::kVisitDirectory);
     {
         WorkFolder work(m_request.workDir.empty() ? WorkFolder::kDefaultParent : m_request.workDir);
         report.temporaryFolder = work.Path();
@@ -335,7 +333,7 @@ void Checker::CheckLeftover(EntryPointResult& result, const ProbeRunner& runner)
 }
 
 void Checker::CheckVisitDirectory(EntryPointResult& result, const ProbeRunner& runner) {
-    result.CheckOf("visit-folder", L"C:\\TessavoWorkDir_Visit exists after the call");
+    result.CheckOf("visit-folder", text::VisitFolderCheckTitle());
     ProbeOutcome outcome = runner.Run(Probe::CreateVisitJunctionDirectory);
     if (!OwnCall(result, outcome)) return;
     CallAssessment call(outcome, L"");
@@ -505,8 +503,8 @@ void Checker::FillReproducers(RunReport& report) const {
 }
 
 void Checker::FindLeftovers(RunReport& report, bool visitFolderBefore) const {
-    if (FolderExists(kVisitFolder)) {
-        report.leftBehind.push_back({kVisitFolder, L"the visitor directory", visitFolderBefore});
+    if (FolderExists(brimlok::kVisitDirectory)) {
+        report.leftBehind.push_back({brimlok::kVisitDirectory, L"the visitor directory", visitFolderBefore});
     }
     for (const std::wstring& line : Lines(m_rootPathList)) {
         if (Inside(line, report.temporaryFolder) || GetFileAttributesW(line.c_str()) == INVALID_FILE_ATTRIBUTES) {

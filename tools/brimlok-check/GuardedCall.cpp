@@ -4,6 +4,7 @@
 #include "ErrorTextAssessment.h"
 #include "ResourceCounters.h"
 #include "Text.h"
+#include "common/ProcAddress.h"
 #include "common/Utf8.h"
 #include "library/Brimlok.h"
 
@@ -12,12 +13,10 @@
 
 namespace {
 
-constexpr wchar_t kVisitFolder[] = L"C:\\TessavoWorkDir_Visit";
-
 // GetProcAddress gives an untyped pointer; the declaration in the library header gives the type.
 template <class Function>
 Function As(FARPROC found) {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+    return AsFunction<Function>(found);
 }
 
 std::string LayoutLine(const GuardedBuffer& buffer) {
@@ -111,7 +110,7 @@ void GuardedCall::Describe(Probe probe, const GuardedBuffer* buffer, double micr
         m_report.Line("buffer " + text::Hex(Written(*buffer)));
     }
     if (probe == Probe::CreateVisitJunctionDirectory) {
-        DWORD attributes = GetFileAttributesW(kVisitFolder);
+        DWORD attributes = GetFileAttributesW(brimlok::kVisitDirectory);
         bool present = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         m_report.Line(present ? "visit-folder present" : "visit-folder absent");
     }

@@ -4,6 +4,7 @@
 #include "Text.h"
 #include "Win32Error.h"
 #include "common/Files.h"
+#include "common/ModulePath.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,13 +12,9 @@
 namespace {
 
 std::wstring ThisProgram() {
-    std::vector<wchar_t> path(MAX_PATH);
-    for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) throw Win32Error(L"GetModuleFileNameW");
-        if (length < path.size()) return std::wstring(path.data(), length);
-        path.resize(path.size() * 2);
-    }
+    std::wstring path = ModulePath(nullptr);
+    if (path.empty()) throw Win32Error(L"GetModuleFileNameW");
+    return path;
 }
 
 std::uint64_t SizeOf(const std::wstring& path) {

@@ -1,5 +1,7 @@
 #include "ResourceCounters.h"
 
+#include "common/ProcAddress.h"
+
 #include <windows.h>
 #include <psapi.h>
 
@@ -28,7 +30,7 @@ using QuerySystemInformation = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
 std::optional<std::int64_t> HandlesFromSystemList() {
     FARPROC found = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation");
     if (found == nullptr) return std::nullopt;
-    auto query = reinterpret_cast<QuerySystemInformation>(reinterpret_cast<void (*)()>(found));
+    auto query = AsFunction<QuerySystemInformation>(found);
     std::vector<unsigned char> storage(256 * 1024);
     for (;;) {
         ULONG needed = 0;

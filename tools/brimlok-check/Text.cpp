@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include "library/Brimlok.h"
+
 #include <windows.h>
 
 #include <cwchar>
@@ -106,5 +108,7 @@ std::size_t Width(std::wstring_view text) {
     }
     return width;
 }
+
+std::wstring VisitFolderCheckTitle() { return std::wstring(brimlok::kVisitDirectory) + L" exists after the call"; }
 
 }  // namespace text

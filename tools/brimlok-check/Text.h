@@ -25,4 +25,7 @@ std::wstring Printable(std::wstring_view text, std::size_t limit);
 // The columns a terminal gives the text: two for each East Asian wide character.
 std::size_t Width(std::wstring_view text);
 
+// The title of the check that the visitor directory exists after its call.
+std::wstring VisitFolderCheckTitle();
+
 }  // namespace text
