@@ -17,21 +17,6 @@ using UniqueFind = UniqueHandle<HANDLE, &FindClose>;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void RemoveTree(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
-        return;
-    }
-    // A junction or link is removed itself, never followed: what it points at is not ours.
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        for (const std::wstring& name : TempFolder::NamesIn(path)) RemoveTree(path + L"\\" + name);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
 }  // namespace
 
 TempFolder::TempFolder(std::wstring_view prefix) {
@@ -74,4 +59,19 @@ std::vector<std::wstring> TempFolder::NamesIn(const std::wstring& folder) {
         if (name != L"." && name != L"..") names.push_back(name);
     } while (FindNextFileW(find.get(), &found));
     return names;
+}
+
+void TempFolder::RemoveTree(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+        return;
+    }
+    // A junction or link is removed itself, never followed: what it points at is not ours.
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        for (const std::wstring& name : NamesIn(path)) RemoveTree(path + L"\\" + name);
+    }
+    RemoveDirectoryW(path.c_str());
 }

@@ -25,6 +25,9 @@ public:
 
     // The names in any folder, "." and ".." left out; none when it cannot be read.
     static std::vector<std::wstring> NamesIn(const std::wstring& folder);
+    // Removes a file, or a folder with everything in it, read-only files too;
+    // a junction or link is removed itself, never followed.
+    static void RemoveTree(const std::wstring& path);
 
 private:
     std::wstring m_path;

@@ -5,25 +5,6 @@
 
 #include <windows.h>
 
-namespace {
-
-void RemoveTree(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
-        return;
-    }
-    // A junction the library made in our folder is removed itself, never followed.
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        for (const std::wstring& name : TempFolder::NamesIn(path)) RemoveTree(path + L"\\" + name);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
-}  // namespace
-
 WorkFolder::WorkFolder(const std::wstring& parent) : m_parent(parent) {
     if (parent == kDefaultParent) CreateDirectoryW(parent.c_str(), nullptr);
     // Wine reuses process ids: the start time keeps a name apart from an earlier run's.
@@ -42,7 +23,8 @@ WorkFolder::WorkFolder(const std::wstring& parent) : m_parent(parent) {
 WorkFolder::~WorkFolder() { Remove(); }
 
 bool WorkFolder::Remove() const {
-    RemoveTree(m_path);
+    // A junction the library made in our folder is removed itself, never followed.
+    TempFolder::RemoveTree(m_path);
     // Only the default parent is ours to remove, and only when no other run still uses it.
     if (m_parent == kDefaultParent) RemoveDirectoryW(m_parent.c_str());
     return GetFileAttributesW(m_path.c_str()) == INVALID_FILE_ATTRIBUTES;
