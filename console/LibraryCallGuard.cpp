@@ -3,10 +3,9 @@
 #include "CallerStateText.h"
 #include "common/FaultSymbols.h"
 #include "common/FaultText.h"
+#include "common/HeapCheck.h"
 #include "common/NumberText.h"
 #include "framework/CWinApp.h"
-
-#include <malloc.h>
 
 namespace {
 
@@ -34,14 +33,6 @@ std::wstring BufferLine(const FaultRecord& fault, std::initializer_list<CalleeBu
         }
     }
     return {};
-}
-
-// The heaps a library shares with the console: the process's, and the C
-// runtime's, which its malloc and operator new use. The console's own
-// allocations live on a heap of their own, so this report can still be made.
-bool HeapsIntact() {
-    return HeapValidate(GetProcessHeap(), 0, nullptr) &&
-           HeapValidate(reinterpret_cast<HANDLE>(_get_heap_handle()), 0, nullptr);
 }
 
 constexpr wchar_t kDamagedLine[] = L"Brimlok.dll 现在可能处于损坏状态，最安全的做法是重新启动调试工具。";
@@ -116,7 +107,9 @@ std::wstring LibraryCallGuard::SentinelLines(const std::wstring& entryPoint,
 std::wstring LibraryCallGuard::HeapLines(const std::wstring& entryPoint) {
     // Once damaged, the heap stays so: told once, at the call that did it, and
     // not blamed on every later call.
-    if (m_heapDamaged || HeapsIntact()) return {};
+    // The console's own allocations live on a heap of their own (app/ProgramHeap.cpp),
+    // so this report can still be made.
+    if (m_heapDamaged || SharedHeapsIntact()) return {};
     m_heapDamaged = true;
     return entryPoint + L" 调用后，进程的堆已损坏（堆检查 HeapValidate 失败）：库写坏了它分配的内存之外的数据。" +
            L"调试工具的下一次内存分配就可能崩溃，请尽快重新启动调试工具。\n";

@@ -4,9 +4,9 @@
 #include "common/FaultSymbols.h"
 #include "common/FaultText.h"
 #include "common/FixedText.h"
+#include "common/HeapCheck.h"
 #include "common/ProcAddress.h"
 
-#include <malloc.h>
 #include <winternl.h>
 
 #include <string>
@@ -101,10 +101,7 @@ void UnguardedFaultFilter::Watch(HMODULE library) { State().library = library; }
 bool UnguardedFaultFilter::AppendFaultPlace(FixedText& text, const EXCEPTION_POINTERS& pointers) {
     // The names are made with the heap: only when the heaps are sound, and in
     // a guarded call, so a fault while naming leaves the plain place below.
-    if (!HeapValidate(GetProcessHeap(), 0, nullptr) ||
-        !HeapValidate(reinterpret_cast<HANDLE>(_get_heap_handle()), 0, nullptr)) {
-        return false;
-    }
+    if (!SharedHeapsIntact()) return false;
     LibraryCall call{reinterpret_cast<const void*>(&AppendFaultPlaceOf),
                      {reinterpret_cast<ULONG_PTR>(&pointers), reinterpret_cast<ULONG_PTR>(&text)}};
     GuardedCallRecord ignored;
