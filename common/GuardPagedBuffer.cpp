@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -14,8 +13,6 @@ std::size_t PageSize() {
     return system.dwPageSize;
 }
 
-std::size_t RoundUp(std::size_t bytes, std::size_t page) { return (bytes + page - 1) / page * page; }
-
 bool Within(const void* address, const std::uint8_t* start, std::size_t bytes) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
     auto from = reinterpret_cast<std::uintptr_t>(start);
@@ -24,31 +21,38 @@ bool Within(const void* address, const std::uint8_t* start, std::size_t bytes) {
 
 }  // namespace
 
-GuardPagedBuffer::GuardPagedBuffer(std::size_t bytes) : m_bytes(bytes), m_pageSize(PageSize()) {
-    std::size_t inside = RoundUp(std::max<std::size_t>(bytes, 1), m_pageSize);
-    std::size_t total = inside + 2 * m_pageSize;
-    m_region = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    if (m_region == nullptr) throw std::bad_alloc();
-    DWORD previous = 0;
-    if (!VirtualProtect(m_region, m_pageSize, PAGE_NOACCESS, &previous) ||
-        !VirtualProtect(m_region + m_pageSize + inside, m_pageSize, PAGE_NOACCESS, &previous)) {
-        VirtualFree(m_region, 0, MEM_RELEASE);
-        throw std::bad_alloc();
-    }
-    m_data = m_region + m_pageSize + inside - bytes;
-    std::memset(m_region + m_pageSize, kSentinel, inside - bytes);
+void GuardPagedBuffer::Release(void* region) { VirtualFree(region, 0, MEM_RELEASE); }
+
+GuardPagedBuffer::GuardPagedBuffer(std::size_t bytes) : m_bytes(bytes) {
+    std::size_t page = PageSize();
+    // At least one sentinel byte before the buffer, a page of them when the size is a whole number of pages.
+    std::size_t usable = (bytes / page + 1) * page;
+    // Reserved whole, committed only from the sentinels to the buffer's end: the rest faults on any access.
+    m_region.reset(VirtualAlloc(nullptr, page + usable + kGuardBytes, MEM_RESERVE, PAGE_NOACCESS));
+    if (!m_region) throw std::bad_alloc();
+    auto* sentinels = static_cast<std::uint8_t*>(m_region.get()) + page;
+    if (!VirtualAlloc(sentinels, usable, MEM_COMMIT, PAGE_READWRITE)) throw std::bad_alloc();
+    m_sentinelBytes = usable - bytes;
+    m_data = sentinels + m_sentinelBytes;
+    std::memset(sentinels, kSentinel, m_sentinelBytes);
 }
 
-GuardPagedBuffer::~GuardPagedBuffer() { VirtualFree(m_region, 0, MEM_RELEASE); }
+void GuardPagedBuffer::Clear() const { std::memset(m_data, 0, m_bytes); }
 
-void GuardPagedBuffer::Clear() { std::memset(m_data, 0, m_bytes); }
+std::vector<std::uint8_t> GuardPagedBuffer::Contents() const {
+    return std::vector<std::uint8_t>(m_data, m_data + m_bytes);
+}
 
-bool GuardPagedBuffer::IsPastEnd(const void* address) const { return Within(address, m_data + m_bytes, m_pageSize); }
+bool GuardPagedBuffer::IsPastEnd(const void* address) const { return Within(address, m_data + m_bytes, kGuardBytes); }
 
 bool GuardPagedBuffer::IsBeforeStart(const void* address) const {
-    return Within(address, m_region, static_cast<std::size_t>(m_data - m_region));
+    const auto* region = static_cast<const std::uint8_t*>(m_region.get());
+    return Within(address, region, static_cast<std::size_t>(m_data - region));
 }
 
-bool GuardPagedBuffer::SentinelsIntact() const {
-    return std::all_of(m_region + m_pageSize, m_data, [](std::uint8_t byte) { return byte == kSentinel; });
+std::optional<std::size_t> GuardPagedBuffer::SentinelDamage() const {
+    for (std::size_t distance = 1; distance <= m_sentinelBytes; ++distance) {
+        if (m_data[-static_cast<std::ptrdiff_t>(distance)] != kSentinel) return distance;
+    }
+    return std::nullopt;
 }

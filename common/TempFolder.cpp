@@ -1,19 +1,15 @@
 #include "TempFolder.h"
 
+#include "SystemError.h"
 #include "UniqueHandle.h"
 
 #include <windows.h>
 
 #include <atomic>
-#include <system_error>
 
 namespace {
 
 using UniqueFind = UniqueHandle<HANDLE, &FindClose>;
-
-[[noreturn]] void ThrowLastError(const char* what) {
-    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -21,7 +17,7 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 
 TempFolder::TempFolder(std::wstring_view prefix) {
     wchar_t base[MAX_PATH + 1] = {};
-    if (GetTempPathW(MAX_PATH + 1, base) == 0) ThrowLastError("GetTempPathW");
+    if (GetTempPathW(MAX_PATH + 1, base) == 0) throw SystemError(L"GetTempPathW");
     static std::atomic<unsigned> counter{0};
     // Wine reuses process ids: the start time keeps a name apart from an earlier process's, whose
     // traces outside the folder (an area's record) must not reach the next owner.
@@ -33,7 +29,8 @@ TempFolder::TempFolder(std::wstring_view prefix) {
             m_path = candidate;
             return;
         }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) ThrowLastError("CreateDirectoryW");
+        DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS) throw SystemError(L"CreateDirectoryW " + candidate, error);
     }
 }
 

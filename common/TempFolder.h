@@ -10,7 +10,7 @@ class TempFolder {
 public:
     // Named by the prefix (the tests' own unless a program names its own), the
     // process id, the time since start-up and a counter. Throws
-    // std::system_error when no folder can be made.
+    // SystemError when no folder can be made.
     explicit TempFolder(std::wstring_view prefix = L"tessavo-test-");
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;

@@ -18,8 +18,8 @@ std::wstring CurrentExceptionText() {
     if (!current) return L"没有正在处理的异常。";
     try {
         std::rethrow_exception(current);
-    } catch (const CWin32Exception& error) {
-        return error.GetErrorMessage();
+    } catch (const SystemError& error) {
+        return CWin32Exception(error).GetErrorMessage();
     } catch (const std::exception& error) {
         std::wstring what = FromUtf8(error.what()).value_or(L"");
         return what.empty() ? L"未说明的C++异常。" : what;

@@ -25,8 +25,8 @@ bool Guarded(HWND owner, Handler handler) {
     try {
         handler();
         return true;
-    } catch (const CWin32Exception& error) {
-        error.ReportError(owner);
+    } catch (const SystemError& error) {
+        CWin32Exception(error).ReportError(owner);
     } catch (const std::bad_alloc&) {
         CWin32Exception(ERROR_NOT_ENOUGH_MEMORY).ReportError(owner);
     } catch (const std::exception& error) {

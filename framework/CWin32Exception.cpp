@@ -19,11 +19,11 @@ void ErrorBox(HWND owner, const std::wstring& text, UINT type) {
 
 }  // namespace
 
-std::wstring CWin32Exception::GetErrorMessage() const { return MessageFor(m_error); }
+std::wstring CWin32Exception::GetErrorMessage() const { return MessageFor(Code()); }
 
 void CWin32Exception::ReportError(HWND owner) const {
     // Lack of memory gets the system-modal warning box, as anything else might fail too.
-    ErrorBox(owner, MessageFor(m_error), IsOutOfMemory() ? (MB_ICONEXCLAMATION | MB_SYSTEMMODAL) : MB_ICONSTOP);
+    ErrorBox(owner, MessageFor(Code()), IsOutOfMemory() ? (MB_ICONEXCLAMATION | MB_SYSTEMMODAL) : MB_ICONSTOP);
 }
 
 void AfxReportException(HWND owner, const std::exception& error) {

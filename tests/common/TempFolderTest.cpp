@@ -1,6 +1,9 @@
 // A temporary folder is new, its own, and gone with everything in it afterwards.
+#include "SystemText.h"
 #include "TestFiles.h"
+#include "common/SystemError.h"
 #include "common/TempFolder.h"
+#include "common/Utf8.h"
 
 #include <windows.h>
 
@@ -51,4 +54,17 @@ TEST(TempFolder, RemoveSaysWhetherItIsGone) {
     WriteFileBytes(folder.File(L"file.txt"), "x");
     EXPECT_TRUE(folder.Remove());
     EXPECT_FALSE(FileExists(folder.Path()));
+}
+
+TEST(TempFolder, ThatCannotBeMadeSaysWhichCallFailedOnWhatAndWhy) {
+    try {
+        TempFolder folder(L"no-such-folder\\common-test-");
+        FAIL() << "made " << ToUtf8(folder.Path());
+    } catch (const SystemError& error) {
+        EXPECT_EQ(error.Code(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+        EXPECT_EQ(error.Doing().rfind(L"CreateDirectoryW ", 0), 0u) << ToUtf8(error.Doing());
+        EXPECT_NE(error.Doing().find(L"\\no-such-folder\\common-test-"), std::wstring::npos) << ToUtf8(error.Doing());
+        EXPECT_EQ(error.Message(), error.Doing() + L" failed: error 3 (" + SystemText(ERROR_PATH_NOT_FOUND) + L")");
+        EXPECT_EQ(error.what(), ToUtf8(error.Doing()) + " failed: error 3");
+    }
 }

@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RaisedError{"AccessDenied", IDC_RAISE_ACCESS_DENIED, SystemMessage(ERROR_ACCESS_DENIED), BoxIcon::Stop, false},
         RaisedError{"LastError", IDC_RAISE_LAST_ERROR, SystemMessage(ERROR_FILE_NOT_FOUND), BoxIcon::Stop, false},
+        // A shared helper's failure is told in the system's words, as the framework's own is.
+        RaisedError{"HelperError", IDC_RAISE_HELPER_ERROR, SystemMessage(ERROR_PATH_NOT_FOUND), BoxIcon::Stop, false},
         RaisedError{"NoMemory", IDC_RAISE_NO_MEMORY, SystemMessage(ERROR_NOT_ENOUGH_MEMORY), BoxIcon::Warning, true},
         RaisedError{"BadAlloc", IDC_RAISE_BAD_ALLOC, SystemMessage(ERROR_NOT_ENOUGH_MEMORY), BoxIcon::Warning, true},
         // Any other standard exception: its own text, UTF-8 as the program writes it.

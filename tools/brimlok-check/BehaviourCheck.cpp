@@ -3,8 +3,8 @@
 #include "CallAssessment.h"
 #include "ErrorTextAssessment.h"
 #include "Text.h"
-#include "Win32Error.h"
 #include "common/Files.h"
+#include "common/SystemError.h"
 #include "common/Utf8.h"
 #include "library/EntryPoints.h"
 
@@ -33,7 +33,7 @@ std::string Plaintext() {
 }
 
 void WriteWhole(const std::wstring& path, const std::string& bytes) {
-    if (!WriteWholeFile(path, bytes)) throw Win32Error(L"writing " + path, ERROR_WRITE_FAULT);
+    if (!WriteWholeFile(path, bytes)) throw SystemError(L"writing " + path, ERROR_WRITE_FAULT);
 }
 
 // The start, two inner windows and the end of the plaintext.

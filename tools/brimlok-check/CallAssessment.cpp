@@ -1,9 +1,9 @@
 #include "CallAssessment.h"
 
-#include "GuardedBuffer.h"
 #include "Text.h"
-#include "Win32Error.h"
 #include "common/FaultText.h"
+#include "common/GuardPagedBuffer.h"
+#include "common/SystemError.h"
 #include "common/Utf8.h"
 #include "library/Brimlok.h"
 
@@ -99,7 +99,7 @@ void CallAssessment::Assess(const ProbeOutcome& outcome) {
     } else if (report.loadError) {
         m_outcome = {CallEnd::NotLoaded};
         m_breaches.push_back(L"the library did not load: error " + std::to_wstring(*report.loadError) + L" (" +
-                             Win32Error::SystemMessage(*report.loadError) + L")");
+                             SystemError::TextFor(*report.loadError) + L")");
     } else if (outcome.hungAfterMs) {
         m_outcome = {CallEnd::Hung};
         m_breaches.push_back(L"hung: no return within " + std::to_wstring(*outcome.hungAfterMs / 1000) + L" s" +
@@ -163,7 +163,7 @@ std::wstring CallAssessment::Touched(const CrashRecord& crash, const ProbeReport
     std::uint64_t end = start + report.layout->bytes;
     std::uint64_t page = PageSize();
     std::wstring verb = crash.access == 0 ? L"read" : L"wrote";
-    if (crash.address >= end && crash.address < end + GuardedBuffer::kGuardBytes) {
+    if (crash.address >= end && crash.address < end + GuardPagedBuffer::kGuardBytes) {
         std::uint64_t past = crash.address - end;
         std::wstring where = past == 0 ? L"its first byte" : std::to_wstring(past) + L" bytes past the end";
         return verb + L" past the capacity of " + m_capacity + L" (" + AccessVerb(crash.access) + L" " + where +

@@ -11,9 +11,9 @@
 #include "ReportTable.h"
 #include "RootPathListAssessment.h"
 #include "Text.h"
-#include "Win32Error.h"
 #include "WorkFolder.h"
 #include "common/Files.h"
+#include "common/SystemError.h"
 #include "common/Utf8.h"
 #include "library/Brimlok.h"
 
@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -47,11 +46,11 @@ bool FolderExists(const std::wstring& path) {
 std::wstring WriteSample(const std::wstring& folder) {
     std::wstring sample = folder + L"\\sample.txt";
     if (sample.size() >= static_cast<std::size_t>(brimlok::kPathCapacity)) {
-        throw Win32Error(L"a sample path of at most 259 characters under " + folder, ERROR_FILENAME_EXCED_RANGE);
+        throw SystemError(L"a sample path of at most 259 characters under " + folder, ERROR_FILENAME_EXCED_RANGE);
     }
     std::string lines;
     for (int line = 0; line < 100; ++line) lines += "brimlok-check sample line " + std::to_string(line) + "\r\n";
-    if (!WriteWholeFile(sample, lines)) throw Win32Error(L"writing " + sample, ERROR_WRITE_FAULT);
+    if (!WriteWholeFile(sample, lines)) throw SystemError(L"writing " + sample, ERROR_WRITE_FAULT);
     return sample;
 }
 
@@ -419,7 +418,7 @@ void Checker::CheckInputs(RunReport& report, const ProbeRunner& runner) {
             attribution.RowOf(brimlok::NameOf(brimlok::EntryPoint::EncFile))->remark =
                 L"input " + name + L" not tried: " +
                 (why == "too-long" ? L"the work folder's path is too long for it"
-                                   : L"the checker could not make it here (" + Win32Error::SystemMessage(error) +
+                                   : L"the checker could not make it here (" + SystemError::TextFor(error) +
                                          L"; under Wine a file name outside ASCII needs a UTF-8 Unix locale)");
         }
         const std::vector<CallRecord>& calls = outcome.report.calls;

@@ -1,6 +1,6 @@
 #include "ChildProcess.h"
 
-#include "Win32Error.h"
+#include "common/SystemError.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,7 +11,7 @@ UniqueKernelHandle Inheritable(const std::wstring& path, DWORD disposition) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               &inheritable, disposition, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw Win32Error(L"CreateFileW " + path);
+    if (file == INVALID_HANDLE_VALUE) throw SystemError(L"CreateFileW " + path);
     return UniqueKernelHandle(file);
 }
 
@@ -24,11 +24,11 @@ AttributeList InheritOnly(std::vector<unsigned char>& storage, HANDLE (&handles)
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     storage.resize(size);
     auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) throw Win32Error(L"InitializeProcThreadAttributeList");
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) throw SystemError(L"InitializeProcThreadAttributeList");
     AttributeList owned(list);
     if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, sizeof handles, nullptr,
                                    nullptr)) {
-        throw Win32Error(L"UpdateProcThreadAttribute");
+        throw SystemError(L"UpdateProcThreadAttribute");
     }
     return owned;
 }
@@ -40,7 +40,7 @@ ChildProcess::ChildProcess(std::wstring commandLine) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE reading = nullptr;
     HANDLE writing = nullptr;
-    if (!CreatePipe(&reading, &writing, &inheritable, 64 * 1024)) throw Win32Error(L"CreatePipe");
+    if (!CreatePipe(&reading, &writing, &inheritable, 64 * 1024)) throw SystemError(L"CreatePipe");
     m_errors.reset(reading);
     UniqueKernelHandle errors(writing);
     SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
@@ -58,7 +58,7 @@ ChildProcess::ChildProcess(std::wstring commandLine) {
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
                         &process)) {
-        throw Win32Error(L"CreateProcessW");
+        throw SystemError(L"CreateProcessW");
     }
     CloseHandle(process.hThread);
     m_process.reset(process.hProcess);

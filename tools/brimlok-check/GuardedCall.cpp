@@ -19,10 +19,11 @@ Function As(FARPROC found) {
     return AsFunction<Function>(found);
 }
 
-std::string LayoutLine(const GuardedBuffer& buffer) {
+std::string LayoutLine(const GuardPagedBuffer& buffer) {
     char line[64];
     std::snprintf(line, sizeof line, "layout %llx %zu",
-                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(buffer.Data())), buffer.Bytes());
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(buffer.As<std::uint8_t>())),
+                  buffer.Bytes());
     return line;
 }
 
@@ -33,15 +34,15 @@ std::string DurationLine(const char* key, double microseconds) {
 }
 
 // Cleared as the console clears it, or holding the leftover of a failed area creation.
-void Prepare(const GuardedBuffer& buffer, Probe probe) {
-    std::fill_n(buffer.Data(), buffer.Bytes(), std::uint8_t{0});
+void Prepare(const GuardPagedBuffer& buffer, Probe probe) {
+    buffer.Clear();
     if (probe == Probe::CreateJunctionLeftover) {
-        std::copy(kLeftoverText.begin(), kLeftoverText.end(), reinterpret_cast<wchar_t*>(buffer.Data()));
+        std::copy(kLeftoverText.begin(), kLeftoverText.end(), buffer.As<wchar_t>());
     }
 }
 
 // Up to the last byte that is not zero: the reader fills the rest with zeros again.
-std::vector<std::uint8_t> Written(const GuardedBuffer& buffer) {
+std::vector<std::uint8_t> Written(const GuardPagedBuffer& buffer) {
     std::vector<std::uint8_t> contents = buffer.Contents();
     auto last = std::find_if(contents.rbegin(), contents.rend(), [](std::uint8_t byte) { return byte != 0; });
     contents.erase(last.base(), contents.end());
@@ -70,19 +71,19 @@ GuardedCall::GuardedCall(const ReportWriter& report, HMODULE library) : m_report
 
 FARPROC GuardedCall::Find(Probe probe) const { return GetProcAddress(m_library, InfoOf(probe).entryPoint.data()); }
 
-std::optional<GuardedBuffer> GuardedCall::BufferFor(Probe probe) {
+std::optional<GuardPagedBuffer> GuardedCall::BufferFor(Probe probe) {
     switch (probe) {
         case Probe::CreateVisitJunctionDirectory:
             return std::nullopt;
         case Probe::GetRootPathList:
-            return GuardedBuffer(brimlok::kRootPathListCapacity);
+            return GuardPagedBuffer(brimlok::kRootPathListCapacity);
         default:
-            return GuardedBuffer(brimlok::kErrorTextCapacity * sizeof(wchar_t));
+            return GuardPagedBuffer(brimlok::kErrorTextCapacity * sizeof(wchar_t));
     }
 }
 
-std::wstring GuardedCall::Make(Probe probe, FARPROC entryPoint, const std::wstring& path, const GuardedBuffer* buffer,
-                               const CallLabel& label) const {
+std::wstring GuardedCall::Make(Probe probe, FARPROC entryPoint, const std::wstring& path,
+                               const GuardPagedBuffer* buffer, const CallLabel& label) const {
     std::string announce = "call " + ToUtf8(InfoOf(probe).argument) + " " + std::to_string(label.number);
     m_report.Line(label.input.empty() ? announce : announce + " " + ToUtf8(label.input));
     if (buffer != nullptr) {
@@ -101,7 +102,7 @@ std::wstring GuardedCall::Make(Probe probe, FARPROC entryPoint, const std::wstri
     return ErrorTextAssessment(buffer->Contents()).Text();
 }
 
-void GuardedCall::Describe(Probe probe, const GuardedBuffer* buffer, double microseconds) const {
+void GuardedCall::Describe(Probe probe, const GuardPagedBuffer* buffer, double microseconds) const {
     m_report.Line("returned");
     m_report.Line(DurationLine("duration", microseconds));
     if (buffer != nullptr) {
@@ -117,8 +118,8 @@ void GuardedCall::Describe(Probe probe, const GuardedBuffer* buffer, double micr
 }
 
 double GuardedCall::Invoke(Probe probe, FARPROC entryPoint, const std::wstring& path,
-                           const GuardedBuffer* buffer) const {
-    auto* text = buffer != nullptr ? reinterpret_cast<wchar_t*>(buffer->Data()) : nullptr;
+                           const GuardPagedBuffer* buffer) const {
+    auto* text = buffer != nullptr ? buffer->As<wchar_t>() : nullptr;
     const std::int32_t capacity = brimlok::kErrorTextCapacity;
     LARGE_INTEGER start{};
     LARGE_INTEGER end{};
@@ -132,8 +133,7 @@ double GuardedCall::Invoke(Probe probe, FARPROC entryPoint, const std::wstring& 
             As<decltype(&Brimlok_CreateVisitJunctionDirectory)>(entryPoint)();
             break;
         case Probe::GetRootPathList:
-            As<decltype(&Brimlok_GetRootPathList)>(entryPoint)(reinterpret_cast<char*>(buffer->Data()),
-                                                               brimlok::kRootPathListCapacity);
+            As<decltype(&Brimlok_GetRootPathList)>(entryPoint)(buffer->As<char>(), brimlok::kRootPathListCapacity);
             break;
         default:
             As<decltype(&Brimlok_CreateSafeBox)>(entryPoint)(text, capacity);

@@ -4,9 +4,9 @@
 // which call it was.
 #pragma once
 
-#include "GuardedBuffer.h"
 #include "Probe.h"
 #include "ReportWriter.h"
+#include "common/GuardPagedBuffer.h"
 
 #include <windows.h>
 
@@ -27,15 +27,15 @@ public:
 
     FARPROC Find(Probe probe) const;
     // The buffer a probe's call is handed; nothing for the visitor directory.
-    static std::optional<GuardedBuffer> BufferFor(Probe probe);
+    static std::optional<GuardPagedBuffer> BufferFor(Probe probe);
     // Makes the call (the buffer cleared first, as the console clears it); the
     // failure text it left, empty for success.
-    std::wstring Make(Probe probe, FARPROC entryPoint, const std::wstring& path, const GuardedBuffer* buffer,
+    std::wstring Make(Probe probe, FARPROC entryPoint, const std::wstring& path, const GuardPagedBuffer* buffer,
                       const CallLabel& label) const;
 
 private:
-    double Invoke(Probe probe, FARPROC entryPoint, const std::wstring& path, const GuardedBuffer* buffer) const;
-    void Describe(Probe probe, const GuardedBuffer* buffer, double microseconds) const;
+    double Invoke(Probe probe, FARPROC entryPoint, const std::wstring& path, const GuardPagedBuffer* buffer) const;
+    void Describe(Probe probe, const GuardPagedBuffer* buffer, double microseconds) const;
 
     const ReportWriter& m_report;
     HMODULE m_library;

@@ -64,7 +64,7 @@ void InputChild::RoundTrip(const ReportWriter& report, const InputCase& input, c
     if (!InputMatrix::Prepare(input, *path)) {
         return report.Line("input-skipped " + ToUtf8(input.name) + " " + std::to_string(GetLastError()));
     }
-    std::optional<GuardedBuffer> buffer = GuardedCall::BufferFor(Probe::EncFile);
+    std::optional<GuardPagedBuffer> buffer = GuardedCall::BufferFor(Probe::EncFile);
     std::string original = ReadWholeFile(*path);
     std::wstring text = m_call.Make(encrypt.probe, encrypt.entryPoint, *path, &*buffer, {1, input.name});
     bool encrypted = JudgeEncrypt(report, input, *path, original, text);

@@ -1,6 +1,6 @@
 #include "ModuleFile.h"
 
-#include "Win32Error.h"
+#include "common/SystemError.h"
 #include "common/UniqueHandle.h"
 
 #include <cstdint>
@@ -47,12 +47,12 @@ std::wstring ModuleFile::Problem() const {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
             return L"no such file";
         }
-        return L"cannot be read: " + Win32Error::SystemMessage(error);
+        return L"cannot be read: " + SystemError::TextFor(error);
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return L"is a folder, not a DLL";
     HANDLE opened = CreateFileW(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return L"cannot be read: " + Win32Error::SystemMessage(GetLastError());
+    if (opened == INVALID_HANDLE_VALUE) return L"cannot be read: " + SystemError::TextFor(GetLastError());
     UniqueKernelHandle file(opened);
     return HeaderProblem(file.get());
 }

@@ -3,7 +3,7 @@
 #include "CrashReporter.h"
 #include "ExportNames.h"
 #include "InputChild.h"
-#include "Win32Error.h"
+#include "common/SystemError.h"
 #include "common/Utf8.h"
 #include "library/EntryPoints.h"
 
@@ -30,10 +30,10 @@ int ProbeChild::Run() {
         ReportWriter report(m_request.reportPath);
         try {
             RunProbe(report);
-        } catch (const Win32Error& error) {
+        } catch (const SystemError& error) {
             report.Line("error " + ToUtf8(error.Message()));
         }
-    } catch (const Win32Error&) {
+    } catch (const SystemError&) {
         return 3;
     }
     return 0;
@@ -85,7 +85,7 @@ void ProbeChild::CheckExports(const ReportWriter& report, HMODULE library) const
 
 // As the console starts: one buffer, cleared before each of the two calls.
 void ProbeChild::StartUp(const GuardedCall& call) const {
-    std::optional<GuardedBuffer> buffer = GuardedCall::BufferFor(Probe::CreateSafeBox);
+    std::optional<GuardPagedBuffer> buffer = GuardedCall::BufferFor(Probe::CreateSafeBox);
     for (Probe probe : m_request.startUp) {
         if (FARPROC found = call.Find(probe)) call.Make(probe, found, {}, &*buffer, CallLabel{0, {}, true, false});
     }
@@ -94,7 +94,7 @@ void ProbeChild::StartUp(const GuardedCall& call) const {
 void ProbeChild::CallOnce(const ReportWriter& report, const GuardedCall& call) const {
     FARPROC found = call.Find(m_request.probe);
     if (found == nullptr) return report.Line("missing");
-    std::optional<GuardedBuffer> buffer = GuardedCall::BufferFor(m_request.probe);
+    std::optional<GuardPagedBuffer> buffer = GuardedCall::BufferFor(m_request.probe);
     call.Make(m_request.probe, found, m_request.filePath, buffer ? &*buffer : nullptr, CallLabel{1, {}, true, false});
 }
 
@@ -107,8 +107,8 @@ void ProbeChild::CallRepeatedly(const ReportWriter& report, const GuardedCall& c
     FARPROC undoing = undo ? call.Find(*undo) : nullptr;
     // Called only when undoing was found, which needs undo: a plain value no optimiser takes for unset.
     Probe undoProbe = undo.value_or(probe);
-    std::optional<GuardedBuffer> buffer = GuardedCall::BufferFor(probe);
-    const GuardedBuffer* used = buffer ? &*buffer : nullptr;
+    std::optional<GuardPagedBuffer> buffer = GuardedCall::BufferFor(probe);
+    const GuardPagedBuffer* used = buffer ? &*buffer : nullptr;
     const std::wstring& file = m_request.filePath;
     for (unsigned number = 1; number <= m_request.repeat; ++number) {
         // Decrypting needs an encrypted file; encrypting needs it plain again afterwards.
@@ -123,13 +123,13 @@ void ProbeChild::CallRepeatedly(const ReportWriter& report, const GuardedCall& c
 
 // Each call on its own buffer but the two start-up calls, which share one, as in the console.
 void ProbeChild::RunSequence(const GuardedCall& call) const {
-    std::optional<GuardedBuffer> startUp = GuardedCall::BufferFor(Probe::CreateSafeBox);
+    std::optional<GuardPagedBuffer> startUp = GuardedCall::BufferFor(Probe::CreateSafeBox);
     for (Probe probe : m_request.calls) {
         FARPROC found = call.Find(probe);
         if (found == nullptr) continue;
         bool shared = probe == Probe::CreateSafeBox || probe == Probe::CreateJunctionCleared;
-        std::optional<GuardedBuffer> own = shared ? std::nullopt : GuardedCall::BufferFor(probe);
-        const GuardedBuffer* buffer = shared ? &*startUp : own ? &*own : nullptr;
+        std::optional<GuardPagedBuffer> own = shared ? std::nullopt : GuardedCall::BufferFor(probe);
+        const GuardPagedBuffer* buffer = shared ? &*startUp : own ? &*own : nullptr;
         call.Make(probe, found, m_request.filePath, buffer, CallLabel{1, {}, true, false});
     }
 }

@@ -2,9 +2,9 @@
 
 #include "ChildProcess.h"
 #include "Text.h"
-#include "Win32Error.h"
 #include "common/Files.h"
 #include "common/ModulePath.h"
+#include "common/SystemError.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,7 +13,7 @@ namespace {
 
 std::wstring ThisProgram() {
     std::wstring path = ModulePath(nullptr);
-    if (path.empty()) throw Win32Error(L"GetModuleFileNameW");
+    if (path.empty()) throw SystemError(L"GetModuleFileNameW");
     return path;
 }
 

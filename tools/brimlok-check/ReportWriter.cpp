@@ -1,13 +1,13 @@
 #include "ReportWriter.h"
 
-#include "Win32Error.h"
+#include "common/SystemError.h"
 
 ReportWriter::ReportWriter(const std::wstring& path)
     : m_file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                          nullptr)) {
     if (m_file.get() == INVALID_HANDLE_VALUE) {
         m_file.release();
-        throw Win32Error(L"CreateFileW " + path);
+        throw SystemError(L"CreateFileW " + path);
     }
 }
 

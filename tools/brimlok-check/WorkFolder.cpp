@@ -1,6 +1,6 @@
 #include "WorkFolder.h"
 
-#include "Win32Error.h"
+#include "common/SystemError.h"
 #include "common/TempFolder.h"
 
 #include <windows.h>
@@ -16,7 +16,7 @@ WorkFolder::WorkFolder(const std::wstring& parent) : m_parent(parent) {
             m_path = candidate;
             return;
         }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) throw Win32Error(L"creating the checker's folder in " + parent);
+        if (GetLastError() != ERROR_ALREADY_EXISTS) throw SystemError(L"creating the checker's folder in " + parent);
     }
 }
 

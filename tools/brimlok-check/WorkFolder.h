@@ -9,7 +9,7 @@ class WorkFolder {
 public:
     static constexpr wchar_t kDefaultParent[] = L"C:\\brimlok-check-work";
 
-    // Throws Win32Error, naming the parent, when no folder can be made.
+    // Throws SystemError, naming the parent, when no folder can be made.
     explicit WorkFolder(const std::wstring& parent);
     ~WorkFolder();
     WorkFolder(const WorkFolder&) = delete;

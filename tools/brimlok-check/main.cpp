@@ -5,7 +5,7 @@
 #include "CommandLine.h"
 #include "ProbeChild.h"
 #include "StandardStream.h"
-#include "Win32Error.h"
+#include "common/SystemError.h"
 
 #include <string>
 #include <type_traits>
@@ -40,7 +40,7 @@ int wmain(int argc, wchar_t** argv) {
     StandardStream errors(STD_ERROR_HANDLE);
     try {
         return Dispatch(CommandLine(std::vector<std::wstring>(argv + 1, argv + argc)).Parse(), output, errors);
-    } catch (const Win32Error& error) {
+    } catch (const SystemError& error) {
         errors.Write(L"brimlok-check: the check could not run: " + error.Message() + L"\n");
         return RunReport::kUsageError;
     }

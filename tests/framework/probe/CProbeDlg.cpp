@@ -1,5 +1,6 @@
 #include "CProbeDlg.h"
 
+#include "common/TempFolder.h"
 #include "framework/CWin32Exception.h"
 
 #include <exception>
@@ -24,6 +25,7 @@ const MessageMapEntry CProbeDlg::messageEntries[] = {
     OnCommand<IDC_RAISE_LAST_ERROR, &CProbeDlg::OnRaiseLastError>(),
     OnCommand<IDC_RAISE_STANDARD, &CProbeDlg::OnRaiseStandard>(),
     OnCommand<IDC_RAISE_WITHOUT_TEXT, &CProbeDlg::OnRaiseWithoutText>(),
+    OnCommand<IDC_RAISE_HELPER_ERROR, &CProbeDlg::OnRaiseHelperError>(),
     OnCommand<IDC_COUNT, &CProbeDlg::OnCount>(),
     OnCommand<IDC_TERMINATE_OUT_OF_RANGE, &CProbeDlg::OnTerminateOutOfRange>(),
     OnCommand<IDC_TERMINATE_WIN32_ERROR, &CProbeDlg::OnTerminateWin32Error>(),
@@ -50,6 +52,9 @@ void CProbeDlg::OnRaiseLastError() {
 void CProbeDlg::OnRaiseStandard() { throw std::out_of_range("探针：索引 7 越界"); }
 
 void CProbeDlg::OnRaiseWithoutText() { throw Untold(); }
+
+// A failure of one of the project's shared helpers, as a handler would meet it: no such folder to make one in.
+void CProbeDlg::OnRaiseHelperError() { TempFolder folder(L"no-such-folder\\probe-"); }
 
 void CProbeDlg::OnCount() { SetDlgItemText(IDC_COUNTER, std::to_wstring(++m_count).c_str()); }
 

@@ -23,6 +23,7 @@ private:
     void OnRaiseLastError();
     void OnRaiseStandard();
     void OnRaiseWithoutText();
+    void OnRaiseHelperError();
     void OnCount();
     void OnTerminateOutOfRange();
     void OnTerminateWin32Error();

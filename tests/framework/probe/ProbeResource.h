@@ -14,6 +14,7 @@
 #define IDC_TERMINATE_WIN32_ERROR 1110
 #define IDC_TERMINATE_NO_EXCEPTION 1111
 #define IDC_ESCAPE_HANDLER 1112
+#define IDC_RAISE_HELPER_ERROR 1113
 // A handler of the first sends the second to the dialog, whose handler asks for default processing.
 #define WM_PROBE_OUTER (WM_APP + 10)
 #define WM_PROBE_INNER (WM_APP + 11)
