@@ -1,5 +1,5 @@
 // The file named on the command line, looked at before anything runs it: it
-// must be a DLL built for the checker's own architecture.
+// must be a DLL built for the checker's own architecture (its headers read by common/PeFile).
 #pragma once
 
 #include <string>
@@ -12,7 +12,5 @@ public:
     std::wstring Problem() const;
 
 private:
-    std::wstring HeaderProblem(void* file) const;
-
     std::wstring m_path;
 };
