@@ -2,6 +2,7 @@
 
 #include "BenchCommon.h"
 #include "Samples.h"
+#include "common/ProcessWindows.h"
 #include "common/UniqueHandle.h"
 #include "res/resource.h"
 
@@ -17,21 +18,11 @@ namespace {
 // A system message box's text control: the 16-bit id 0xFFFF (-1 as a WORD), not the console's IDC_STATUS.
 constexpr int kMessageBoxTextId = 0xFFFF;
 
+// The visible ones: a window made and not yet shown is no outcome.
 std::vector<HWND> WindowsOf(DWORD processId) {
-    struct Search {
-        DWORD processId;
-        std::vector<HWND> found;
-    } search{processId, {}};
-    EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-            auto* state = reinterpret_cast<Search*>(parameter);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == state->processId && IsWindowVisible(window)) state->found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    std::vector<HWND> windows = TopLevelWindows(processId);
+    std::erase_if(windows, [](HWND window) { return !IsWindowVisible(window); });
+    return windows;
 }
 
 std::wstring ItemText(HWND window, int id) {

@@ -1,6 +1,7 @@
 // The drop helper: a hidden window the stand-in makes on the first call,
 // which posts a real WM_DROPFILES for a test and counts the blocks not yet freed.
 #include "StandInLibrary.h"
+#include "common/ProcessWindows.h"
 
 #include <shellapi.h>
 
@@ -13,19 +14,12 @@ namespace {
 
 // The helpers of this process, as a test in another process would find the console's.
 std::vector<HWND> HelperWindows() {
-    std::vector<HWND> found;
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            DWORD processId = 0;
-            GetWindowThreadProcessId(window, &processId);
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (processId == GetCurrentProcessId() && wcscmp(name, standin::kHelperClass) == 0) {
-                reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    std::vector<HWND> found = TopLevelWindows(GetCurrentProcessId());
+    std::erase_if(found, [](HWND window) {
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        return wcscmp(name, standin::kHelperClass) != 0;
+    });
     return found;
 }
 

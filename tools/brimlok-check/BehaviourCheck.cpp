@@ -15,6 +15,10 @@ namespace {
 constexpr std::string_view kEncFile = brimlok::NameOf(brimlok::EntryPoint::EncFile);
 constexpr std::string_view kDecFile = brimlok::NameOf(brimlok::EntryPoint::DecFile);
 
+// The names as the findings spell them.
+const std::wstring kEncFileName = brimlok::WideNameOf(brimlok::EntryPoint::EncFile);
+const std::wstring kDecFileName = brimlok::WideNameOf(brimlok::EntryPoint::DecFile);
+
 constexpr std::size_t kWindow = 4096;
 constexpr std::size_t kPlaintextBytes = 64 * 1024;
 
@@ -101,11 +105,11 @@ Check BehaviourCheck::DecryptPlain() {
     WriteWhole(file, m_plaintext);
     Call call = Make(Probe::DecFile, file);
     if (!call.returned) {
-        check.findings.push_back(L"Brimlok_DecFile did not return normally (" + call.outcome + L")");
+        check.findings.push_back(kDecFileName + L" did not return normally (" + call.outcome + L")");
     } else if (call.text.empty()) {
-        check.findings.push_back(L"Brimlok_DecFile reported success on a file that was never encrypted");
+        check.findings.push_back(kDecFileName + L" reported success on a file that was never encrypted");
     }
-    if (call.after != m_plaintext) check.findings.push_back(L"Brimlok_DecFile changed a file that was never encrypted");
+    if (call.after != m_plaintext) check.findings.push_back(kDecFileName + L" changed a file that was never encrypted");
     return check;
 }
 
@@ -117,15 +121,15 @@ Check BehaviourCheck::EncryptChanges(const std::wstring& file, bool& encrypted) 
     WriteWhole(file, m_plaintext);
     Call call = Make(Probe::EncFile, file);
     if (!call.returned) {
-        check.findings.push_back(L"Brimlok_EncFile did not return normally (" + call.outcome + L")");
+        check.findings.push_back(kEncFileName + L" did not return normally (" + call.outcome + L")");
         return check;
     }
     if (!call.text.empty()) {
-        check.findings.push_back(L"Brimlok_EncFile refused a plain file of the checker's own: " + Quoted(call.text));
+        check.findings.push_back(kEncFileName + L" refused a plain file of the checker's own: " + Quoted(call.text));
         return check;
     }
     if (call.after == m_plaintext) {
-        check.findings.push_back(L"Brimlok_EncFile reported success and left the file byte-identical");
+        check.findings.push_back(kEncFileName + L" reported success and left the file byte-identical");
         return check;
     }
     for (std::size_t offset : WindowOffsets()) {
@@ -144,11 +148,11 @@ Check BehaviourCheck::EncryptAgain(const std::wstring& file, bool encrypted) {
     if (check.Skipped()) return check;
     Call call = Make(Probe::EncFile, file);
     if (!call.returned) {
-        check.findings.push_back(L"Brimlok_EncFile did not return normally (" + call.outcome + L")");
+        check.findings.push_back(kEncFileName + L" did not return normally (" + call.outcome + L")");
     } else if (call.text.empty()) {
-        check.findings.push_back(L"Brimlok_EncFile reported success on a file it had encrypted already");
+        check.findings.push_back(kEncFileName + L" reported success on a file it had encrypted already");
     }
-    if (call.after != call.before) check.findings.push_back(L"the second Brimlok_EncFile changed the file");
+    if (call.after != call.before) check.findings.push_back(L"the second " + kEncFileName + L" changed the file");
     return check;
 }
 
@@ -159,11 +163,11 @@ Check BehaviourCheck::DecryptRestores(const std::wstring& file, bool encrypted) 
     if (check.Skipped()) return check;
     Call call = Make(Probe::DecFile, file);
     if (!call.returned) {
-        check.findings.push_back(L"Brimlok_DecFile did not return normally (" + call.outcome + L")");
+        check.findings.push_back(kDecFileName + L" did not return normally (" + call.outcome + L")");
     } else if (!call.text.empty()) {
-        check.findings.push_back(L"Brimlok_DecFile refused the file it had encrypted: " + Quoted(call.text));
+        check.findings.push_back(kDecFileName + L" refused the file it had encrypted: " + Quoted(call.text));
     } else if (call.after != m_plaintext) {
-        check.findings.push_back(L"after Brimlok_DecFile the file differs from the original (" +
+        check.findings.push_back(L"after " + kDecFileName + L" the file differs from the original (" +
                                  std::to_wstring(call.after.size()) + L" bytes, the original " +
                                  std::to_wstring(m_plaintext.size()) + L")");
     }
@@ -176,7 +180,7 @@ Check BehaviourCheck::FailuresKeepTheFile() const {
         if (!kept) check.findings.push_back(L"the file changed although the call reported a failure: " + refusal);
     }
     if (m_refusals.empty() && !m_usable(kEncFile) && !m_usable(kDecFile)) {
-        check.skipped = L"needs Brimlok_EncFile or Brimlok_DecFile";
+        check.skipped = L"needs " + kEncFileName + L" or " + kDecFileName;
     }
     return check;
 }
