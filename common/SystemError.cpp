@@ -1,5 +1,6 @@
 #include "SystemError.h"
 
+#include "NumberText.h"
 #include "SystemMessage.h"
 #include "Utf8.h"
 
@@ -10,7 +11,7 @@ namespace {
 std::wstring Failed(const std::wstring& doing, DWORD code) {
     std::wstring text = doing;
     text += L" failed: error ";
-    text += std::to_wstring(code);
+    text += DecimalText(code);
     return text;
 }
 
