@@ -13,6 +13,9 @@ std::size_t PageSize() {
     return system.dwPageSize;
 }
 
+// At least one sentinel byte before the buffer, a page of them when the size is a whole number of pages.
+std::size_t SentinelBytesFor(std::size_t bytes, std::size_t page) { return page - bytes % page; }
+
 bool Within(const void* address, const std::uint8_t* start, std::size_t bytes) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
     auto from = reinterpret_cast<std::uintptr_t>(start);
@@ -25,8 +28,7 @@ void GuardPagedBuffer::Release(void* region) { VirtualFree(region, 0, MEM_RELEAS
 
 GuardPagedBuffer::GuardPagedBuffer(std::size_t bytes) : m_bytes(bytes) {
     std::size_t page = PageSize();
-    // At least one sentinel byte before the buffer, a page of them when the size is a whole number of pages.
-    std::size_t usable = (bytes / page + 1) * page;
+    std::size_t usable = bytes + SentinelBytesFor(bytes, page);
     // Reserved whole, committed only from the sentinels to the buffer's end: the rest faults on any access.
     m_region.reset(VirtualAlloc(nullptr, page + usable + kGuardBytes, MEM_RESERVE, PAGE_NOACCESS));
     if (!m_region) throw std::bad_alloc();
@@ -35,6 +37,11 @@ GuardPagedBuffer::GuardPagedBuffer(std::size_t bytes) : m_bytes(bytes) {
     m_sentinelBytes = usable - bytes;
     m_data = sentinels + m_sentinelBytes;
     std::memset(sentinels, kSentinel, m_sentinelBytes);
+}
+
+std::size_t GuardPagedBuffer::BytesBeforeStart(std::size_t bytes) {
+    std::size_t page = PageSize();
+    return SentinelBytesFor(bytes, page) + page;
 }
 
 void GuardPagedBuffer::Clear() const { std::memset(m_data, 0, m_bytes); }
@@ -46,8 +53,8 @@ std::vector<std::uint8_t> GuardPagedBuffer::Contents() const {
 bool GuardPagedBuffer::IsPastEnd(const void* address) const { return Within(address, m_data + m_bytes, kGuardBytes); }
 
 bool GuardPagedBuffer::IsBeforeStart(const void* address) const {
-    const auto* region = static_cast<const std::uint8_t*>(m_region.get());
-    return Within(address, region, static_cast<std::size_t>(m_data - region));
+    std::size_t before = BytesBeforeStart(m_bytes);
+    return Within(address, m_data - before, before);
 }
 
 std::optional<std::size_t> GuardPagedBuffer::SentinelDamage() const {

@@ -22,6 +22,10 @@ public:
     // Throws std::bad_alloc when the system has no memory or address space for it.
     explicit GuardPagedBuffer(std::size_t bytes);
 
+    // How far before the start of a buffer of that size its sentinels and the
+    // inaccessible page before them reach: a fault there is a write before the start.
+    static std::size_t BytesBeforeStart(std::size_t bytes);
+
     template <class Unit>
     Unit* As() const {
         return reinterpret_cast<Unit*>(m_data);

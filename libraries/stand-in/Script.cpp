@@ -48,6 +48,8 @@ constexpr ActionSyntax kActions[] = {
     {"fill", Action::Fill, Argument::Count, brimlok::BufferKind::ErrorText},
     {"overrun", Action::Overrun, Argument::Count, brimlok::BufferKind::ErrorText},
     {"overrun", Action::Overrun, Argument::Count, brimlok::BufferKind::RootPathList},
+    {"underrun", Action::Underrun, Argument::Count, brimlok::BufferKind::ErrorText},
+    {"underrun", Action::Underrun, Argument::Count, brimlok::BufferKind::RootPathList},
     {"file", Action::File, Argument::Text, brimlok::BufferKind::RootPathList},
     {"mkdir", Action::Mkdir, Argument::Text, brimlok::BufferKind::None},
     {"quit-fail", Action::QuitFail, Argument::Text, brimlok::BufferKind::ErrorText},

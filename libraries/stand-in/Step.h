@@ -11,6 +11,7 @@ enum class Action {
     Unterminated,   // the text repeated over the whole buffer, no terminator
     Fill,           // count units of a digit pattern, then a terminator
     Overrun,        // capacity + count units: past the end on purpose
+    Underrun,       // count units before the start, the nearest first
     Crash,          // a null pointer write
     Hang,           // never return, waiting without using the CPU
     CrashRead,      // read an address nothing is mapped at

@@ -39,6 +39,16 @@ void WritePattern(Unit* buffer, std::size_t count) {
     for (std::size_t index = 0; index < count; ++index) buffer[index] = static_cast<Unit>('0' + index % 10);
 }
 
+// Backwards from the unit before the start, as an index gone below zero writes: through a
+// volatile pointer, so the compiler keeps every store.
+template <class Unit>
+void WriteBefore(Unit* buffer, std::size_t count) {
+    volatile Unit* target = buffer;
+    for (std::size_t distance = 1; distance <= count; ++distance) {
+        target[-static_cast<std::ptrdiff_t>(distance)] = static_cast<Unit>('0' + distance % 10);
+    }
+}
+
 // Cut so the terminator still fits; nothing at all without room for it.
 template <class Unit>
 void WriteTerminated(Unit* buffer, std::size_t units, std::basic_string_view<Unit> text) {
@@ -114,6 +124,10 @@ void RunOnErrorText(const Step& step, wchar_t* errorText, std::int32_t capacity)
         case Action::Overrun:
             WritePattern(errorText, units + step.count);
             break;
+        case Action::Underrun:
+            WriteBefore(errorText, step.count);
+            WriteTerminated<wchar_t>(errorText, units, L"");
+            break;
         default:
             break;
     }
@@ -139,6 +153,10 @@ void RunOnRootPathList(const Step& step, char* list, std::int32_t capacity) {
             break;
         case Action::Overrun:
             WritePattern(list, units + step.count);
+            break;
+        case Action::Underrun:
+            WriteBefore(list, step.count);
+            WriteTerminated<char>(list, units, "");
             break;
         default:
             break;

@@ -143,6 +143,49 @@ INSTANTIATE_TEST_SUITE_P(
                     HeapCase{"AtStart", L"Brimlok_CreateSafeBox heap-overrun-kept 64\n", 0, "Brimlok_CreateSafeBox"}),
     [](const testing::TestParamInfo<HeapCase>& p) { return std::string(p.param.name); });
 
+namespace {
+
+// A write just before the start of a buffer the library was handed: it lands
+// on the sentinels there, and nothing faults.
+struct SentinelCase {
+    const char* name;
+    std::wstring script;
+    int button;
+    std::string line;
+};
+
+void PrintTo(const SentinelCase& value, std::ostream* out) { *out << value.name; }
+
+class SentinelsWrittenOver : public testing::TestWithParam<SentinelCase> {};
+
+}  // namespace
+
+TEST_P(SentinelsWrittenOver, AreNamedAndWhatTheBufferHoldsIsNoOutcome) {
+    const SentinelCase& param = GetParam();
+    ConsoleProcess console(StandInOptions(param.script));
+    ASSERT_TRUE(console.WaitUntilShown());
+    console.SetItemText(IDC_PATH, L"C:\\a.txt");
+    console.SetItemText(IDC_STATUS, L"");
+    console.Press(param.button);
+    std::string text = ExpectConsoleBox(console, {param.line, "重新启动调试工具"});
+    EXPECT_EQ(text.find("异常"), std::string::npos) << text;
+    // The empty text the library left in the buffer is not taken for its success.
+    console.ExpectNoMessageBox();
+    EXPECT_EQ(console.ItemText(IDC_STATUS), L"");
+    console.Press(IDC_ENCRYPT);
+    EXPECT_TRUE(console.WaitForStatus(L"加密成功"));
+    EXPECT_FALSE(console.WaitForExit(std::chrono::milliseconds(200)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeforeTheStart, SentinelsWrittenOver,
+    testing::Values(SentinelCase{"ErrorText", L"Brimlok_EncFile underrun 8\nBrimlok_EncFile empty\n", IDC_ENCRYPT,
+                                 "Brimlok_EncFile 写到了错误文本缓冲区的开头之前（容量 1024 个字符）。"},
+                    // A whole number of pages: a page of sentinels before it.
+                    SentinelCase{"RootPathList", L"Brimlok_GetRootPathList underrun 4096\n", IDOK,
+                                 "Brimlok_GetRootPathList 写到了根路径列表缓冲区的开头之前（容量 102400 字节）。"}),
+    [](const testing::TestParamInfo<SentinelCase>& p) { return std::string(p.param.name); });
+
 TEST(LibraryWindowMessages, ACommandPressedWhileTheLibrarysOwnBoxIsOpenIsNotCarriedOut) {
     ConsoleProcess console(StandInOptions(L"Brimlok_EncFile message-box 库自己的消息框\nBrimlok_EncFile empty\n"));
     ASSERT_TRUE(console.WaitUntilShown());

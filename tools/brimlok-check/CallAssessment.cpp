@@ -9,12 +9,6 @@
 
 namespace {
 
-std::uint64_t PageSize() {
-    SYSTEM_INFO info{};
-    GetSystemInfo(&info);
-    return info.dwPageSize;
-}
-
 std::wstring AccessVerb(std::uint64_t access) {
     if (access == 0) return L"reading";
     if (access == 8) return L"executing";
@@ -161,7 +155,6 @@ std::wstring CallAssessment::Touched(const CrashRecord& crash, const ProbeReport
     if (!report.layout || crash.phase != ProbePhase::Call) return {};
     std::uint64_t start = report.layout->start;
     std::uint64_t end = start + report.layout->bytes;
-    std::uint64_t page = PageSize();
     std::wstring verb = crash.access == 0 ? L"read" : L"wrote";
     if (crash.address >= end && crash.address < end + GuardPagedBuffer::kGuardBytes) {
         std::uint64_t past = crash.address - end;
@@ -169,7 +162,7 @@ std::wstring CallAssessment::Touched(const CrashRecord& crash, const ProbeReport
         return verb + L" past the capacity of " + m_capacity + L" (" + AccessVerb(crash.access) + L" " + where +
                L", in the inaccessible region right after the buffer)";
     }
-    if (crash.address < start && crash.address + page >= start) {
+    if (crash.address < start && start - crash.address <= GuardPagedBuffer::BytesBeforeStart(report.layout->bytes)) {
         return verb + L" before the start of the buffer (" + std::to_wstring(start - crash.address) +
                L" bytes before it)";
     }
