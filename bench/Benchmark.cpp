@@ -4,6 +4,7 @@
 //   brimlok-bench run <release folder> <bare-dialog.exe> <release zip> <work folder> [part] [--quick]
 //   brimlok-bench child-encrypt <Brimlok.dll> <file> <report>   (one encryption, reports its peak working set)
 //   brimlok-bench child-idle <Brimlok.dll> <report>             (the same process, creating the area only)
+#include "AreaSettings.h"
 #include "BenchCommon.h"
 #include "CheckerRuns.h"
 #include "Memory.h"
@@ -11,11 +12,11 @@
 #include "StartTimes.h"
 #include "Table.h"
 #include "Throughput.h"
+#include "common/ModulePath.h"
 #include "common/UniqueHandle.h"
 
 #include <windows.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
 
@@ -42,10 +43,9 @@ int Run(int argc, wchar_t** argv) {
     }
     CreateDirectoryW(work.c_str(), nullptr);
     // A private area: the benchmark never touches the user's own.
-    SetEnvironmentVariableW(L"BRIMLOK_AREA_DIR", (work + L"\\area").c_str());
-    SetEnvironmentVariableW(L"BRIMLOK_JUNCTION_PATH", (work + L"\\link").c_str());
-    std::array<wchar_t, MAX_PATH> self{};
-    GetModuleFileNameW(nullptr, self.data(), MAX_PATH);
+    SetEnvironmentVariableW(reflib::AreaSettings::kFolderVariable, (work + L"\\area").c_str());
+    SetEnvironmentVariableW(reflib::AreaSettings::kLinkVariable, (work + L"\\link").c_str());
+    const std::wstring self = ModulePath(nullptr);
     UniqueModule library(LoadLibraryW(dll.c_str()));
     if (!library) return 3;
     bench::CreateArea(library.get());
@@ -55,10 +55,9 @@ int Run(int argc, wchar_t** argv) {
     // the table keeps its order.
     Table throughput, memory, start, checker, size;
     if (only.empty() || only == L"start")
-        bench::StartTimes(console, bench::NullConsole(console, self.data(), work), bare, rounds.start, start);
+        bench::StartTimes(console, bench::NullConsole(console, self, work), bare, rounds.start, start);
     if (only.empty() || only == L"throughput") bench::Throughput(library.get(), work, rounds.throughput, throughput);
-    if (only.empty() || only == L"memory")
-        bench::WorkingSets(library.get(), self.data(), dll, work, rounds.memory, memory);
+    if (only.empty() || only == L"memory") bench::WorkingSets(library.get(), self, dll, work, rounds.memory, memory);
     if (only.empty() || only == L"checker") bench::CheckerRuns(release, rounds.checker, checker);
     if (only.empty() || only == L"size") bench::Sizes(release, bare, zip, size);
     Table::PrintAll({&throughput, &memory, &start, &checker, &size});

@@ -15,9 +15,6 @@
 namespace bench {
 namespace {
 
-// A system message box's text control: the 16-bit id 0xFFFF (-1 as a WORD), not the console's IDC_STATUS.
-constexpr int kMessageBoxTextId = 0xFFFF;
-
 // The visible ones: a window made and not yet shown is no outcome.
 std::vector<HWND> WindowsOf(DWORD processId) {
     std::vector<HWND> windows = TopLevelWindows(processId);

@@ -63,7 +63,7 @@ const char* ToString(BoxIcon icon) {
 
 std::wstring MessageBoxWindow::Caption() const { return WindowText(m_box); }
 
-std::wstring MessageBoxWindow::Text() const { return WindowText(GetDlgItem(m_box, 0xFFFF)); }
+std::wstring MessageBoxWindow::Text() const { return WindowText(GetDlgItem(m_box, kMessageBoxTextId)); }
 
 bool MessageBoxWindow::HasOnlyOkButton() const {
     for (int id : {IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE}) {
