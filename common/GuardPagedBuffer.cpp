@@ -53,8 +53,8 @@ std::vector<std::uint8_t> GuardPagedBuffer::Contents() const {
 bool GuardPagedBuffer::IsPastEnd(const void* address) const { return Within(address, m_data + m_bytes, kGuardBytes); }
 
 bool GuardPagedBuffer::IsBeforeStart(const void* address) const {
-    std::size_t before = BytesBeforeStart(m_bytes);
-    return Within(address, m_data - before, before);
+    const auto* region = static_cast<const std::uint8_t*>(m_region.get());
+    return Within(address, region, static_cast<std::size_t>(m_data - region));
 }
 
 std::optional<std::size_t> GuardPagedBuffer::SentinelDamage() const {

@@ -1,6 +1,6 @@
 // A failed system call: the system's error code and what was being done. The
-// one form in which every program of the project carries such a failure; the
-// framework's exception and the reference library's failures are built on it.
+// one form in which the project's programs carry such a failure; the
+// framework's exception is one.
 #pragma once
 
 #include <windows.h>

@@ -7,20 +7,11 @@ namespace reflib {
 AreaError::AreaError(Failure failure, std::wstring path, DWORD systemCode, std::wstring detail)
     : m_failure(failure), m_path(std::move(path)), m_systemCode(systemCode), m_detail(std::move(detail)) {}
 
-namespace {
-
-Failure FailureOf(DWORD code) {
-    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? Failure::NotFound : Failure::System;
-}
-
-}  // namespace
-
-AreaError::AreaError(const SystemError& cause, std::wstring path, std::wstring detail)
-    : AreaError(FailureOf(cause.Code()), std::move(path), cause.Code(), std::move(detail)) {}
-
 AreaError AreaError::FromLastError(std::wstring path, std::wstring detail) {
-    SystemError cause(L"a call on " + path);
-    return AreaError(cause, std::move(path), std::move(detail));
+    DWORD code = GetLastError();
+    Failure failure =
+        (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) ? Failure::NotFound : Failure::System;
+    return AreaError(failure, std::move(path), code, std::move(detail));
 }
 
 void AreaError::SetPathIfEmpty(const std::wstring& path) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "Failure.h"
-#include "common/SystemError.h"
 
 #include <windows.h>
 
@@ -16,8 +15,6 @@ class AreaError : public std::exception {
 public:
     AreaError(Failure failure, std::wstring path, DWORD systemCode = 0, std::wstring detail = {});
 
-    // A failed system call on the path concerned: a missing file or folder is NotFound, anything else System.
-    AreaError(const SystemError& cause, std::wstring path, std::wstring detail = {});
     // The calling thread's last error, for the path concerned.
     static AreaError FromLastError(std::wstring path, std::wstring detail = {});
 
