@@ -33,6 +33,26 @@ AttributeList InheritOnly(std::vector<unsigned char>& storage, HANDLE (&handles)
     return owned;
 }
 
+// Under Wine, CreateProcessW for a child now and then fails with
+// ERROR_INTERNAL_ERROR (seen twice in a day's test runs, each time ending a
+// whole check; the cause not found). No child runs after such a failure, so
+// nothing of it or of the library has been done: the start is tried again.
+PROCESS_INFORMATION StartProcess(const std::wstring& commandLine, STARTUPINFOEXW& startup) {
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        std::wstring line = commandLine;  // CreateProcessW may write into it
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                           CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
+                           &process)) {
+            return process;
+        }
+        DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == kAttempts) throw SystemError(L"CreateProcessW", error);
+        Sleep(100);
+    }
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(std::wstring commandLine) {
@@ -54,12 +74,7 @@ ChildProcess::ChildProcess(std::wstring commandLine) {
     startup.StartupInfo.hStdOutput = nul.get();
     startup.StartupInfo.hStdError = errors.get();
     startup.lpAttributeList = attributes.get();
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
-                        &process)) {
-        throw SystemError(L"CreateProcessW");
-    }
+    PROCESS_INFORMATION process = StartProcess(commandLine, startup);
     CloseHandle(process.hThread);
     m_process.reset(process.hProcess);
 }
